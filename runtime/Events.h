@@ -1,0 +1,8 @@
+#pragma once
+// The event pump.
+
+// Handles every pending event, running its handlers, then returns; it never blocks, except
+// that the first call after a frame has been drawn into a backing image waits out the rest of
+// the minimum frame time (20 ms), handling events as they come, so the program never spins.
+// A run-time error or EndProgram in a handler comes out of this call.
+void PumpEvents();

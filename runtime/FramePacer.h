@@ -1,0 +1,7 @@
+#pragma once
+// Inside the runtime: the minimum frame time. A drawing into a backing image marks a frame;
+// the first event pump after it waits out what remains of the frame time, handling events.
+
+void NoteFrameDrawn();
+// True when the pump that calls it must wait, with the time left in milliseconds.
+bool FrameWaitDue(int& remainingMs);

@@ -1,0 +1,152 @@
+#include "runtime/HostWindow.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// Errors come back here, not through Qt's event queue, which would print each as a warning.
+template <class Reply>
+ReplyPtr<Reply> Checked(Reply* reply, xcb_generic_error_t* error) {
+    std::free(error);
+    return {reply, &std::free};
+}
+
+ReplyPtr<xcb_get_window_attributes_reply_t> Attributes(xcb_connection_t* c, xcb_window_t w) {
+    xcb_generic_error_t* error = nullptr;
+    auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), &error);
+    return Checked(reply, error);
+}
+
+// Follows the host's window: its size, and its end. Lives as long as the form's widget.
+class HostEmbedding : public QObject, public QAbstractNativeEventFilter {
+public:
+    HostEmbedding(QWidget* top, xcb_window_t host)
+        : QObject(top), top_(top), host_(host), foreign_(QWindow::fromWinId(host)) {
+        WatchHost();
+        top_->installEventFilter(this);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        Attach();
+    }
+
+    ~HostEmbedding() override {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        // The widget's own window was a child of this one and is gone by now.
+        delete foreign_;
+    }
+
+protected:
+    // A show or a new native window (after a window-flag change) undoes the embedding: redo it.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == top_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+            Attach();
+        return false;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        switch (event->response_type & ~0x80) {
+        case XCB_CONFIGURE_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (e->window == host_) Fill(QSize(e->width, e->height));
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            // A host that went away without ending us must not leave a saver running blind.
+            if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == host_)
+                QMetaObject::invokeMethod(top_, "close", Qt::QueuedConnection);
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Our own event mask on the host's window, so that its resizes and its end reach us; the
+    // host's selections are its own and stay as they are.
+    void WatchHost() {
+        xcb_connection_t* c = Connection();
+        if (!c) return;
+        auto attributes = Attributes(c, host_);
+        if (!attributes) return;
+        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, host_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
+
+    void Attach() {
+        if (attaching_) return;
+        attaching_ = true;
+        top_->winId();
+        if (QWindow* w = top_->windowHandle()) {
+            if (w->parent() != foreign_) w->setParent(foreign_);
+            const Qt::WindowFlags hostKeeps = Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+            if ((w->flags() & hostKeeps) != hostKeeps) w->setFlags(w->flags() | hostKeeps);
+        }
+        Fill(HostWindowPixelSize(host_));
+        attaching_ = false;
+    }
+
+    void Fill(QSize devicePixels) {
+        QWindow* w = top_->windowHandle();
+        if (!w || devicePixels.isEmpty()) return;
+        const qreal dpr = w->devicePixelRatio();
+        top_->setGeometry(0, 0, qRound(devicePixels.width() / dpr), qRound(devicePixels.height() / dpr));
+        // The logical size rounds; the native window must match the host's to the pixel.
+        if (xcb_connection_t* c = Connection()) {
+            const uint32_t values[] = {0, 0, static_cast<uint32_t>(devicePixels.width()),
+                                       static_cast<uint32_t>(devicePixels.height())};
+            xcb_configure_window(c, static_cast<xcb_window_t>(w->winId()),
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 values);
+            xcb_flush(c);
+        }
+    }
+
+    QWidget* top_;
+    xcb_window_t host_;
+    QWindow* foreign_;
+    bool attaching_ = false;
+};
+
+}  // namespace
+
+bool HostWindowExists(unsigned long id) {
+    xcb_connection_t* c = Connection();
+    return c && id != 0 && Attributes(c, static_cast<xcb_window_t>(id)) != nullptr;
+}
+
+QSize HostWindowPixelSize(unsigned long id) {
+    xcb_connection_t* c = Connection();
+    if (!c || id == 0) return {};
+    const auto w = static_cast<xcb_window_t>(id);
+    xcb_generic_error_t* error = nullptr;
+    const auto g = Checked(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), &error), error);
+    return g ? QSize(g->width, g->height) : QSize();
+}
+
+void EmbedInHostWindow(QWidget* top, unsigned long id) {
+    if (!top || !HostWindowExists(id)) return;
+    for (QObject* child : top->children())
+        if (dynamic_cast<HostEmbedding*>(child)) return;
+    new HostEmbedding(top, static_cast<xcb_window_t>(id));
+}

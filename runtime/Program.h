@@ -1,0 +1,42 @@
+#pragma once
+// The program: its start, its command line, the previous-instance test and its end.
+//
+// RunProgram sets the runtime up and calls the start-up procedure. The program then lives for
+// as long as a form is loaded and ends as soon as none is, or at EndProgram.
+#include "runtime/Checked.h"
+
+#include <string>
+#include <vector>
+
+struct ProgramDescription {
+    const char* name;                  // the program's name, as in error reports
+    std::vector<const char*> forms;    // for the record; forms are created on first use
+    std::vector<const char*> modules;
+    std::vector<const char*> classes;
+    void (*startup)();                 // Main
+};
+
+struct StartOptions {
+    std::string commandLine;           // the arguments, joined with single blanks
+    unsigned long hostWindow = 0;      // a screen-saver host's window to run in; 0: none
+};
+
+// Returns the exit status: 0 after EndProgram or once no form is loaded, non-zero after a
+// run-time error (reported first) or when no display can be opened (one line on stderr).
+int RunProgram(int& argc, char** argv, const ProgramDescription& program,
+               const StartOptions& options);
+
+// The argument text, without the program name and the blanks after it.
+std::string CommandLine();
+
+// True while another copy of the program runs for this user on this display, whatever its
+// mode. Always False when running in a host's window.
+Boolean PreviousInstance();
+
+// Closes every form, runs no more handlers and ends the program with status 0. Never returns:
+// it throws ProgramEnded, which only the runtime catches.
+[[noreturn]] void EndProgram();
+struct ProgramEnded {};
+
+// The host window given at start, 0 when running on the screen of its own.
+unsigned long HostWindow();

@@ -1,0 +1,44 @@
+#include "runtime/Signals.h"
+
+#include "runtime/FormImpl.h"
+#include "runtime/ProgramState.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto n = write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void CloseEveryForm() {
+    char buffer[64];
+    while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    for (auto& [type, form] : State().forms) RequestFormClose(form->GetImpl(), vbAppTaskManager);
+}
+
+}  // namespace
+
+void InstallEndSignals() {
+    if (signalPipe[0] >= 0) return;
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] { CloseEveryForm(); });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}

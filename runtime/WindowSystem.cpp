@@ -1,0 +1,77 @@
+#include "runtime/WindowSystem.h"
+
+#include "runtime/ProgramState.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+bool FullScreen(const Form::Impl& form) { return form.maximized && form.borderless; }
+
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+// Window managers leave a window out of the task bar and pager when its state says so before
+// it is mapped; Qt keeps states it does not manage itself.
+void MarkSkipTaskbar(WId window) {
+    xcb_connection_t* c = X11Connection();
+    if (!c) return;
+    const xcb_atom_t states[] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window),
+                        Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    xcb_flush(c);
+}
+
+// A full-screen form must see every key; without a window manager nothing gives it the focus.
+void GrabKeyboardSoon(QWidget* widget, int attemptsLeft) {
+    if (!widget->isVisible()) return;
+    QWindow* window = widget->windowHandle();
+    if (window && window->setKeyboardGrabEnabled(true)) return;
+    if (attemptsLeft > 0)
+        QTimer::singleShot(50, widget, [widget, attemptsLeft] { GrabKeyboardSoon(widget, attemptsLeft - 1); });
+}
+
+}  // namespace
+
+void ApplyFormWindowFlags(Form::Impl& form) {
+    Qt::WindowFlags flags = Qt::Window;
+    if (form.borderless) flags |= Qt::FramelessWindowHint;
+    if (!form.showInTaskbar) flags |= Qt::Tool;
+    if (FullScreen(form) && State().hostWindow == 0)
+        flags = Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
+    if (form.widget->windowFlags() == flags) return;
+    const bool visible = form.widget->isVisible();
+    form.widget->setWindowFlags(flags);
+    if (visible) form.widget->show();
+}
+
+void MaximizeFormWindow(Form::Impl& form) {
+    ApplyFormWindowFlags(form);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) form.widget->setGeometry(screen->geometry());
+}
+
+void ShowFormWindow(Form::Impl& form) {
+    if (!form.showInTaskbar && !FullScreen(form)) MarkSkipTaskbar(form.widget->winId());
+    form.widget->show();
+    if (FullScreen(form)) {
+        form.widget->raise();
+        GrabKeyboardSoon(form.widget.get(), 40);
+    }
+}

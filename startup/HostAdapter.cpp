@@ -1,0 +1,128 @@
+#include "startup/HostAdapter.h"
+
+#include <cctype>
+#include <optional>
+
+#ifndef VELQUINE_VERSION
+#define VELQUINE_VERSION "1.0.0"
+#endif
+
+namespace {
+
+constexpr unsigned long kLargestWindowId = 0xFFFFFFFFUL;  // X resource ids are 32-bit
+
+// Decimal, or hexadecimal after 0x; nothing else, not even blanks.
+std::optional<unsigned long> ParseWindowId(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 10) return std::nullopt;
+    unsigned long value = 0;
+    for (unsigned char c : digits) {
+        int digit;
+        if (std::isdigit(c)) digit = c - '0';
+        else if (hex && std::isxdigit(c)) digit = std::tolower(c) - 'a' + 10;
+        else return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+    }
+    if (value > kLargestWindowId) return std::nullopt;
+    return value;
+}
+
+// A value from outside goes into one line of stderr: no control characters in it.
+std::string Printable(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) shown += std::isprint(c) ? static_cast<char>(c) : '?';
+    return shown;
+}
+
+std::string Hex(unsigned long value) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    return "0x" + text;
+}
+
+HostRequest Fail(const std::string& line, int status) {
+    HostRequest r;
+    r.action = HostRequest::Action::Fail;
+    r.text = "velquine: " + line + "\n";
+    r.status = status;
+    return r;
+}
+
+HostRequest Print(const std::string& text) {
+    HostRequest r;
+    r.action = HostRequest::Action::Print;
+    r.text = text;
+    return r;
+}
+
+HostRequest Run(const std::string& commandLine, unsigned long window) {
+    HostRequest r;
+    r.commandLine = commandLine;
+    r.hostWindow = window;
+    return r;
+}
+
+// A host's window: a number that names a window. 0 names none, whatever the host meant.
+HostRequest RunInWindow(const std::string& text, const std::string& source) {
+    const std::optional<unsigned long> id = ParseWindowId(text);
+    if (!id) return Fail(source + ": not a window id: " + Printable(text), 2);
+    if (*id == 0) return Fail("no such window: " + Hex(0), 1);
+    return Run("/S", *id);
+}
+
+std::string Join(const std::vector<std::string>& args) {
+    std::string text;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) text += ' ';
+        text += args[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+HostRequest TranslateArguments(const std::vector<std::string>& args, const char* xscreensaverWindow) {
+    std::optional<std::string> windowId;
+    bool root = false;
+    bool missingValue = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") return Print(UsageText());
+        if (a == "--version") return Print(VersionText() + "\n");
+        if (a == "--root" || a == "-root") {
+            root = true;
+        } else if (a == "--window-id" || a == "-window-id") {
+            if (i + 1 < args.size()) windowId = args[++i];
+            else missingValue = true;
+        }
+    }
+    if (missingValue) return Fail("--window-id needs a window id", 2);
+    if (windowId) return RunInWindow(*windowId, "--window-id");
+    const bool hostSet = xscreensaverWindow != nullptr && *xscreensaverWindow != '\0';
+    if (hostSet) return RunInWindow(xscreensaverWindow, "$XSCREENSAVER_WINDOW");
+    if (root) return Run("/S", 0);
+    return Run(Join(args), 0);
+}
+
+std::string UsageText() {
+    return "Usage: velquine [/S | /C]\n"
+           "       velquine --root | --window-id ID\n"
+           "The velquine screen saver.\n"
+           "  /S, /s               run the saver on the whole screen\n"
+           "  /C, /c               open the settings box\n"
+           "  --root, -root        run the saver in the window that $XSCREENSAVER_WINDOW\n"
+           "                       names (as xscreensaver starts it); without it, as /S\n"
+           "  --window-id ID, -window-id ID\n"
+           "                       run the saver in the window ID (decimal or 0x hex)\n"
+           "  -h, --help           show this help and exit\n"
+           "  --version            show the version and exit\n";
+}
+
+std::string VersionText() {
+    return std::string("velquine ") + VELQUINE_VERSION;
+}

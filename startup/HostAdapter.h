@@ -1,0 +1,33 @@
+#pragma once
+// How a Linux screen-saver host's requests reach Main.
+//
+// xscreensaver starts a hack with --root and the window to draw in in $XSCREENSAVER_WINDOW; its
+// settings program starts one with --window-id ID for its preview. Either is a request to run
+// the saver in that window, which Main knows as "/S". Every other start passes its text to Main
+// unchanged. The translation is pure: it reads nothing but its arguments and prints nothing.
+#include <string>
+#include <vector>
+
+struct HostRequest {
+    enum class Action {
+        Run,        // start the program with commandLine, in hostWindow (0: on its own screen)
+        Print,      // write text to stdout and end with status 0 (--help, --version)
+        Fail,       // write text to stderr and end with status
+    };
+    Action action = Action::Run;
+    std::string commandLine;
+    unsigned long hostWindow = 0;
+    std::string text;           // Print and Fail: whole lines, each ending in a newline
+    int status = 0;
+};
+
+// args: the process's arguments without the program name. xscreensaverWindow: the value of
+// $XSCREENSAVER_WINDOW, or null when it is not set; an empty value counts as not set.
+// --window-id wins over $XSCREENSAVER_WINDOW; --root alone, outside a host, runs the saver on
+// the whole screen. Window ids are decimal or 0x hexadecimal; 0 is no window.
+HostRequest TranslateArguments(const std::vector<std::string>& args, const char* xscreensaverWindow);
+
+// The --help text, with the switches and the host options.
+std::string UsageText();
+// "velquine 1.0.0"
+std::string VersionText();

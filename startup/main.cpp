@@ -1,0 +1,5 @@
+#include "startup/Entry.h"
+
+int main(int argc, char** argv) {
+    return RunVelquine(argc, argv);
+}

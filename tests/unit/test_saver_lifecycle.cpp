@@ -1,0 +1,120 @@
+// The saver form's settings and its life: Form_Load from "/S" to the end of the program.
+#include "test_saver_support.h"
+
+#include "runtime/FormImpl.h"
+#include "runtime/Program.h"
+#include "startup/modScreenSaver.h"
+
+#include <QIcon>
+
+namespace {
+
+class SaverLifecycle : public SaverTest {
+protected:
+    // A desktop at least as large as the offscreen screen, one colour all over.
+    void PlainDesktop(QColor color) {
+        capture.snapshot = QImage(1920, 1080, QImage::Format_RGB32);
+        capture.snapshot.fill(color);
+    }
+};
+
+TEST_F(SaverLifecycle, FormSettings) {
+    FrmSaver& saver = frmSaver();
+    EXPECT_EQ(saver.Caption(), "Velquine  Screen Saver");
+    EXPECT_TRUE(saver.GetImpl().borderless);
+    EXPECT_FALSE(saver.GetImpl().showInTaskbar);
+    EXPECT_EQ(saver.GetImpl().fillColor, vbWhite);
+    EXPECT_FALSE(saver.GetImpl().widget->windowIcon().isNull());
+    EXPECT_FALSE(saver.IsLoaded());
+    EXPECT_EQ(&saver, &frmSaver()) << "one program-wide instance";
+
+    const SaverState& s = saver.state;
+    for (Integer field : {s.PicIndex, s.StepY, s.StepX, s.PicWidth, s.PicHeight})
+        EXPECT_EQ(field.Value(), 0);
+    for (Long field : {s.PicY, s.PicX, s.LastMouseX, s.LastMouseY}) EXPECT_EQ(field.Value(), 0);
+    EXPECT_FALSE(s.StopSaver.IsTrue());
+}
+
+// Each member holds its own picture: the nine differ in size, so the sizes tell them apart.
+TEST_F(SaverLifecycle, HoldsTheNinePicturesInOrderInInvisibleStretchingControls) {
+    FrmSaver& saver = frmSaver();
+    const struct { int width, height; } sizes[] = {
+        {335, 317}, {196, 323}, {202, 270}, {269, 395}, {261, 338},
+        {277, 323}, {225, 340}, {234, 347}, {589, 396},
+    };
+    ASSERT_EQ(saver.imgPicture.Count(), 9);
+    for (int i = 0; i < 9; ++i) {
+        const ImageBox& image = saver.imgPicture(static_cast<std::int16_t>(i));
+        EXPECT_FALSE(image.Visible()) << i;
+        const Picture picture = image.GetPicture();
+        ASSERT_FALSE(picture.IsNone()) << i;
+        EXPECT_EQ(picture.PixelWidth(), sizes[i].width) << i;
+        EXPECT_EQ(picture.PixelHeight(), sizes[i].height) << i;
+    }
+}
+
+// The whole saver: stopped by a button in the third frame's pumps, it has drawn three frames,
+// shown the pointer again and ended the program.
+TEST_F(SaverLifecycle, RunsFramesUntilStoppedThenShowsThePointerAndEnds) {
+    PlainDesktop(Qt::white);
+    bool hiddenAtGrab = false;
+    capture.onGrab = [&] { hiddenAtGrab = pointer.hidden; };
+    pumps.onPump = [&](int n) {
+        if (n == 1 + 2 * 501 + 7) frmSaver().Form_MouseDown(1, 0, 0, 0);
+    };
+
+    const StartupOutcome outcome = RunStartupForTest("/S", &Main);
+
+    EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ended);
+    EXPECT_TRUE(hiddenAtGrab) << "the pointer is hidden before the snapshot";
+    ASSERT_FALSE(pointer.calls.empty());
+    EXPECT_TRUE(pointer.calls.front());
+    EXPECT_FALSE(pointer.calls.back()) << "the pointer is shown again at the end";
+    EXPECT_FALSE(pointer.hidden);
+    EXPECT_EQ(capture.grabs, 1);
+    ASSERT_EQ(drawn.draws.size(), 3u);
+    EXPECT_EQ(drawn.draws[0].x, 45);
+    EXPECT_EQ(drawn.draws[0].y, 40);
+    EXPECT_EQ(drawn.draws[2].x, 135);
+    EXPECT_EQ(pumps.count, 1 + 3 * 501) << "one pump for the backdrop, 501 per frame";
+}
+
+// The loop tests StopSaver after each frame, so a stop before the first still lets it draw.
+TEST_F(SaverLifecycle, AStopDuringTheBackdropStillDrawsOneFrame) {
+    PlainDesktop(Qt::white);
+    pumps.onPump = [&](int n) {
+        if (n == 1) frmSaver().Form_MouseDown(1, 0, 0, 0);
+    };
+    const StartupOutcome outcome = RunStartupForTest("/S", &Main);
+    EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ended);
+    ASSERT_EQ(drawn.draws.size(), 1u);
+    EXPECT_EQ(drawn.draws[0].x, 45);
+    EXPECT_EQ(drawn.draws[0].y, 40);
+    EXPECT_EQ(pumps.count, 1 + 501);
+}
+
+TEST_F(SaverLifecycle, AKeyOrACloseRequestEndsItTheSameWay) {
+    for (int how = 0; how < 2; ++how) {
+        ResetProgramForTest();
+        pointer.calls.clear();
+        drawn.draws.clear();
+        pumps.count = 0;
+        PlainDesktop(Qt::white);
+        pumps.onPump = [&](int n) {
+            if (n != 600) return;
+            if (how == 0) {
+                frmSaver().Form_KeyDown(27, 0);
+            } else {
+                Integer cancel = 0;
+                frmSaver().Form_QueryUnload(cancel, vbAppTaskManager);
+            }
+        };
+        const StartupOutcome outcome = RunStartupForTest("/S", &Main);
+        EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ended) << how;
+        EXPECT_EQ(drawn.draws.size(), 2u) << how;
+        ASSERT_FALSE(pointer.calls.empty()) << how;
+        EXPECT_FALSE(pointer.hidden) << how;
+    }
+}
+
+}  // namespace
