@@ -1,0 +1,240 @@
+"""What the screen tests share: an Xvfb display of their own, a desktop picture laid on its
+root window, the built program run on it, windows found with xdotool, screenshots read pixel
+by pixel.
+
+    with Display(1024, 768) as d:
+        d.set_desktop(Picture.filled(1024, 768, (255, 255, 255)))
+        saver = d.start("/S")
+        d.wait_for_window("Velquine  Screen Saver")
+        shot = d.screenshot()
+        assert shot.pixel(10, 10) == (170, 210, 250)
+
+Waits are for conditions, with generous time limits: the machines are shared and slow.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+VELQUINE = os.environ.get("VELQUINE", "velquine")
+BUILD = os.environ.get("VELQUINE_BUILD", "")
+
+
+def _tool(name):
+    env = os.environ.get("VELQUINE_" + name.upper())
+    if env:
+        return env
+    return os.path.join(BUILD, "tests", "velquine_" + name)
+
+
+def wait_until(condition, timeout=20.0, interval=0.05, what="condition"):
+    """Polls condition() until it returns a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def process_ended(pid):
+    """True once the process is gone or a zombie."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        return state == "Z"
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return True
+
+
+class Picture:
+    """An RGB picture: width, height and rows of (r, g, b)."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, bytearray(data)
+
+    @classmethod
+    def filled(cls, width, height, color):
+        return cls(width, height, bytes(color) * (width * height))
+
+    @classmethod
+    def read_ppm(cls, path):
+        with open(path, "rb") as f:
+            raw = f.read()
+        parts, pos = [], 0
+        while len(parts) < 4:
+            while raw[pos:pos + 1].isspace():
+                pos += 1
+            start = pos
+            while not raw[pos:pos + 1].isspace():
+                pos += 1
+            parts.append(raw[start:pos])
+        if parts[0] != b"P6" or parts[3] != b"255":
+            raise ValueError("not a binary PPM: " + path)
+        width, height = int(parts[1]), int(parts[2])
+        return cls(width, height, raw[pos + 1:pos + 1 + width * height * 3])
+
+    def write_ppm(self, path):
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
+            f.write(self.data)
+
+    def save_png(self, path):
+        """For a person to look at (needs ImageMagick)."""
+        with tempfile.NamedTemporaryFile(suffix=".ppm") as tmp:
+            self.write_ppm(tmp.name)
+            subprocess.run(["/usr/bin/convert", tmp.name, path], check=True)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def fill(self, x0, y0, x1, y1, color):
+        """Fills the box from (x0, y0) up to, not including, (x1, y1)."""
+        row = bytes(color) * (x1 - x0)
+        for y in range(y0, y1):
+            i = (y * self.width + x0) * 3
+            self.data[i:i + len(row)] = row
+
+    def count(self, x0, y0, x1, y1, predicate):
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if predicate(self.pixel(x, y)))
+
+
+class Program:
+    """The built program, started on a display; its output is kept in files."""
+
+    def __init__(self, display, args, env=None, prefix=None):
+        self.out = tempfile.TemporaryFile()
+        self.err = tempfile.TemporaryFile()
+        full_env = dict(display.env)
+        if env:
+            full_env.update(env)
+        command = list(prefix or []) + [VELQUINE] + list(args)
+        self.process = subprocess.Popen(command, env=full_env, stdin=subprocess.DEVNULL,
+                                        stdout=self.out, stderr=self.err)
+        self.pid = self.process.pid
+
+    def wait(self, timeout=20.0):
+        """The exit status, once the program has ended."""
+        return self.process.wait(timeout=timeout)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stderr(self):
+        self.err.seek(0)
+        return self.err.read().decode(errors="replace")
+
+    def stdout(self):
+        self.out.seek(0)
+        return self.out.read().decode(errors="replace")
+
+    def signal(self, sig):
+        self.process.send_signal(sig)
+
+    def stop(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait(timeout=10)
+
+
+class Display:
+    """An Xvfb server of its own, without reset, off the network."""
+
+    def __init__(self, width=1024, height=768, depth=24, dpi=None):
+        self.width, self.height = width, height
+        self.home = tempfile.mkdtemp(prefix="velquine-screen-")
+        self.runtime_dir = os.path.join(self.home, "run")
+        os.mkdir(self.runtime_dir, 0o700)
+        read_fd, write_fd = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+             "%dx%dx%d" % (width, height, depth), "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as f:
+            while not number.endswith(b"\n"):
+                chunk = f.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.name = ":" + number.decode().strip()
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
+        self.env.update({"DISPLAY": self.name, "XDG_RUNTIME_DIR": self.runtime_dir,
+                         "HOME": self.home, "QT_QPA_PLATFORM": "xcb"})
+        if dpi:
+            self.env["QT_FONT_DPI"] = str(dpi)
+        self.programs = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        for p in self.programs:
+            p.stop()
+        self.server.terminate()
+        try:
+            self.server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def run(self, *args, **kwargs):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True,
+                              timeout=kwargs.pop("timeout", 30), **kwargs)
+
+    def start(self, *args, env=None, prefix=None):
+        """Starts the built program with these arguments."""
+        program = Program(self, args, env=env, prefix=prefix)
+        self.programs.append(program)
+        return program
+
+    def set_desktop(self, picture):
+        with tempfile.NamedTemporaryFile(suffix=".ppm") as tmp:
+            picture.write_ppm(tmp.name)
+            self.run(_tool("xdesk"), tmp.name).check_returncode()
+
+    def screenshot(self):
+        with tempfile.NamedTemporaryFile(suffix=".ppm") as tmp:
+            self.run(_tool("xshot"), tmp.name).check_returncode()
+            return Picture.read_ppm(tmp.name)
+
+    def xdotool(self, *args):
+        return self.run("xdotool", *args)
+
+    def find_windows(self, name):
+        """Ids of the mapped windows whose name is exactly `name`."""
+        result = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % name)
+        return [int(w) for w in result.stdout.split()]
+
+    def wait_for_window(self, name, timeout=20.0):
+        return wait_until(lambda: self.find_windows(name), timeout, what="window " + name)[0]
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window, from xwininfo."""
+        out = self.run("xwininfo", "-id", str(window)).stdout
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def move_pointer(self, x, y):
+        self.xdotool("mousemove", str(x), str(y)).check_returncode()
+
+    def wait_for_screen(self, predicate, timeout=20.0, what="the screen"):
+        """The first screenshot for which predicate(shot) holds."""
+        def check():
+            shot = self.screenshot()
+            return shot if predicate(shot) else None
+        return wait_until(check, timeout, interval=0.1, what=what)

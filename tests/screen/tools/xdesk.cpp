@@ -1,0 +1,63 @@
+// Lays a picture (binary PPM) on the root window of $DISPLAY as its background, kept after
+// this program ends (the X server must run with -noreset). A test's "desktop".
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: xdesk picture.ppm\n";
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    if (magic != "P6" || w <= 0 || h <= 0 || maxval != 255) {
+        std::cerr << "xdesk: not a binary PPM: " << argv[1] << "\n";
+        return 2;
+    }
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::cerr << "xdesk: cannot open display\n";
+        return 1;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+    xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+
+    // Strips small enough for any request size limit.
+    const int rowsPerStrip = std::max(1, 60000 / w);
+    std::vector<uint32_t> strip;
+    for (int y0 = 0; y0 < h; y0 += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, h - y0);
+        strip.assign(static_cast<size_t>(w) * rows, 0);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(y0 + y) * w + x) * 3];
+                strip[static_cast<size_t>(y) * w + x] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+            }
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<uint16_t>(w), static_cast<uint16_t>(rows), 0,
+                      static_cast<int16_t>(y0), 0, screen->root_depth, static_cast<uint32_t>(strip.size() * 4),
+                      reinterpret_cast<const uint8_t*>(strip.data()));
+    }
+    const uint32_t value = pixmap;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &value);
+    xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+    xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    xcb_get_input_focus_reply_t* sync = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    free(sync);
+    xcb_disconnect(c);
+    return 0;
+}
