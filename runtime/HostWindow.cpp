@@ -67,7 +67,13 @@ protected:
         switch (event->response_type & ~0x80) {
         case XCB_CONFIGURE_NOTIFY: {
             auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-            if (e->window == host_) Fill(QSize(e->width, e->height));
+            if (e->window == host_) {
+                Fill(QSize(e->width, e->height));
+            } else if (e->window == OwnWindow() && !hostSize_.isEmpty() &&
+                       (QRect(e->x, e->y, e->width, e->height) != QRect(QPoint(0, 0), hostSize_))) {
+                // Qt sizes its window from the rounded logical size on show: put it right.
+                ConfigureOwnWindow();
+            }
             break;
         }
         case XCB_DESTROY_NOTIFY:
@@ -105,26 +111,38 @@ private:
         attaching_ = false;
     }
 
+    xcb_window_t OwnWindow() const {
+        QWindow* w = top_->windowHandle();
+        return w ? static_cast<xcb_window_t>(w->winId()) : XCB_WINDOW_NONE;
+    }
+
     void Fill(QSize devicePixels) {
         QWindow* w = top_->windowHandle();
         if (!w || devicePixels.isEmpty()) return;
+        hostSize_ = devicePixels;
         const qreal dpr = w->devicePixelRatio();
         top_->setGeometry(0, 0, qRound(devicePixels.width() / dpr), qRound(devicePixels.height() / dpr));
-        // The logical size rounds; the native window must match the host's to the pixel.
-        if (xcb_connection_t* c = Connection()) {
-            const uint32_t values[] = {0, 0, static_cast<uint32_t>(devicePixels.width()),
-                                       static_cast<uint32_t>(devicePixels.height())};
-            xcb_configure_window(c, static_cast<xcb_window_t>(w->winId()),
-                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                     XCB_CONFIG_WINDOW_HEIGHT,
-                                 values);
-            xcb_flush(c);
-        }
+        ConfigureOwnWindow();
+    }
+
+    // The logical size rounds; the native window must match the host's to the pixel.
+    void ConfigureOwnWindow() {
+        xcb_connection_t* c = Connection();
+        const xcb_window_t own = OwnWindow();
+        if (!c || own == XCB_WINDOW_NONE) return;
+        const uint32_t values[] = {0, 0, static_cast<uint32_t>(hostSize_.width()),
+                                   static_cast<uint32_t>(hostSize_.height())};
+        xcb_configure_window(c, own,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        xcb_flush(c);
     }
 
     QWidget* top_;
     xcb_window_t host_;
     QWindow* foreign_;
+    QSize hostSize_;           // device pixels, as the host's last ConfigureNotify gave them
     bool attaching_ = false;
 };
 

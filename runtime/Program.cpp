@@ -96,7 +96,9 @@ int RunProgram(int& argc, char** argv, const ProgramDescription& program, const 
     State().name = program.name;
     State().commandLine = options.commandLine;
     State().hostWindow = options.hostWindow;
-    State().previousInstance = options.hostWindow == 0 && CurrentInstanceService().AnotherCopyRuns();
+    // Every copy takes its lock at once, whatever its mode, so that later copies see it.
+    if (options.hostWindow != 0) State().previousInstance = false;
+    else PreviousInstance();
     InstallEndSignals();
 
     int errorNumber = 0;
@@ -107,7 +109,7 @@ int RunProgram(int& argc, char** argv, const ProgramDescription& program, const 
 
 StartupOutcome RunStartupForTest(const std::string& commandLine, void (*startup)()) {
     State().commandLine = commandLine;
-    State().previousInstance = CurrentInstanceService().AnotherCopyRuns();
+    State().previousInstance.reset();
     StartupOutcome result;
     const Outcome outcome = RunStartup(startup, false, result.errorNumber);
     result.kind = outcome == Outcome::Ended ? StartupOutcome::Kind::Ended
@@ -122,7 +124,7 @@ void ResetProgramForTest() {
     State().forms.clear();
     const int frameMs = State().minimumFrameMs;
     State().commandLine.clear();
-    State().previousInstance = false;
+    State().previousInstance.reset();
     State().mainReturned = false;
     State().ended = false;
     State().pending = nullptr;
@@ -133,7 +135,11 @@ void ResetProgramForTest() {
 
 std::string CommandLine() { return State().commandLine; }
 
-Boolean PreviousInstance() { return Boolean(State().previousInstance); }
+Boolean PreviousInstance() {
+    auto& answer = State().previousInstance;
+    if (!answer) answer = CurrentInstanceService().AnotherCopyRuns();
+    return Boolean(*answer);
+}
 
 void EndProgram() {
     State().ended = true;

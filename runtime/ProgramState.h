@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -12,7 +13,7 @@ struct ProgramState {
     std::string name = "velquine";
     std::string commandLine;
     unsigned long hostWindow = 0;
-    bool previousInstance = false;
+    std::optional<bool> previousInstance;  // asked of the instance service on first use
     bool mainReturned = false;
     bool ended = false;              // EndProgram ran: no more handlers
     std::exception_ptr pending;      // thrown by a handler, to come out of the running call
