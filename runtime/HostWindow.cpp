@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QRect>
 #include <QWidget>
 #include <QWindow>
 
@@ -40,21 +41,17 @@ ReplyPtr<xcb_get_window_attributes_reply_t> Attributes(xcb_connection_t* c, xcb_
 class HostEmbedding : public QObject, public QAbstractNativeEventFilter {
 public:
     HostEmbedding(QWidget* top, xcb_window_t host)
-        : QObject(top), top_(top), host_(host), foreign_(QWindow::fromWinId(host)) {
+        : QObject(top), top_(top), host_(host) {
         WatchHost();
         top_->installEventFilter(this);
         QCoreApplication::instance()->installNativeEventFilter(this);
         Attach();
     }
 
-    ~HostEmbedding() override {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-        // The widget's own window was a child of this one and is gone by now.
-        delete foreign_;
-    }
+    ~HostEmbedding() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
 protected:
-    // A show or a new native window (after a window-flag change) undoes the embedding: redo it.
+    // A new native window (after a window-flag change) starts on the root: embed it again.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == top_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
             Attach();
@@ -98,17 +95,30 @@ private:
         xcb_flush(c);
     }
 
+    // The reparenting is done on the X server, behind Qt's back: Qt handles a native parent that
+    // is foreign to it badly (a later window-flag change crashes in show), while to Qt a top-level
+    // window stays valid wherever the server puts it.
     void Attach() {
-        if (attaching_) return;
+        xcb_connection_t* c = Connection();
+        if (!c || attaching_) return;
         attaching_ = true;
-        top_->winId();
+        const auto own = static_cast<xcb_window_t>(top_->winId());
         if (QWindow* w = top_->windowHandle()) {
-            if (w->parent() != foreign_) w->setParent(foreign_);
             const Qt::WindowFlags hostKeeps = Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
             if ((w->flags() & hostKeeps) != hostKeeps) w->setFlags(w->flags() | hostKeeps);
         }
+        if (ParentOf(c, own) != host_) {
+            xcb_reparent_window(c, own, host_, 0, 0);
+            xcb_flush(c);
+        }
         Fill(HostWindowPixelSize(host_));
         attaching_ = false;
+    }
+
+    static xcb_window_t ParentOf(xcb_connection_t* c, xcb_window_t w) {
+        xcb_generic_error_t* error = nullptr;
+        const auto tree = Checked(xcb_query_tree_reply(c, xcb_query_tree(c, w), &error), error);
+        return tree ? tree->parent : XCB_WINDOW_NONE;
     }
 
     xcb_window_t OwnWindow() const {
@@ -141,7 +151,6 @@ private:
 
     QWidget* top_;
     xcb_window_t host_;
-    QWindow* foreign_;
     QSize hostSize_;           // device pixels, as the host's last ConfigureNotify gave them
     bool attaching_ = false;
 };

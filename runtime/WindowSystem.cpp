@@ -70,7 +70,7 @@ void MaximizeFormWindow(Form::Impl& form) {
 void ShowFormWindow(Form::Impl& form) {
     if (!form.showInTaskbar && !FullScreen(form)) MarkSkipTaskbar(form.widget->winId());
     form.widget->show();
-    if (FullScreen(form)) {
+    if (FullScreen(form) && QGuiApplication::platformName() == "xcb") {
         form.widget->raise();
         GrabKeyboardSoon(form.widget.get(), 40);
     }

@@ -36,7 +36,7 @@ TEST_F(SaverLifecycle, FormSettings) {
 }
 
 // Each member holds its own picture: the nine differ in size, so the sizes tell them apart.
-TEST_F(SaverLifecycle, HoldsTheNinePicturesInOrderInInvisibleStretchingControls) {
+TEST_F(SaverLifecycle, HoldsTheNinePicturesInOrderInInvisibleControls) {
     FrmSaver& saver = frmSaver();
     const struct { int width, height; } sizes[] = {
         {335, 317}, {196, 323}, {202, 270}, {269, 395}, {261, 338},

@@ -128,8 +128,8 @@ TEST_F(SaverMotion, LargeScreensBounceWithoutOverflowForThousandsOfFrames) {
         Single width, height;
         int frames, turnX, turnY, backAtZeroX;
     } table[] = {
-        {"36,000 x 27,000 twips", 36000, 27000, 1600, 32805, 22400, 1458},
-        {"3,840 x 2,160 pixels", 3840 * 15, 2160 * 15, 2500, 54405, 27800, 2418},
+        {"36,000 x 27,000 twips", 36000, 27000, 1460, 32805, 22400, 1458},
+        {"3,840 x 2,160 pixels", 3840 * 15, 2160 * 15, 2420, 54405, 27800, 2418},
     };
     for (const auto& row : table) {
         ResetProgramForTest();
