@@ -1,0 +1,120 @@
+// How handlers' errors and EndProgram leave the runtime: reported once, never through Qt's
+// dispatch, the pointer shown again.
+#include "platform/Pointer.h"
+#include "platform/user32.h"
+#include "runtime/Controls.h"
+#include "runtime/Events.h"
+#include "runtime/Form.h"
+#include "runtime/MessageBox.h"
+#include "runtime/Program.h"
+#include "runtime/RuntimeError.h"
+#include "runtime/Seams.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RecordedBoxes : MessageBoxService {
+    std::vector<std::string> prompts, titles;
+    Integer Show(const std::string& prompt, Integer, const std::string& title) override {
+        prompts.push_back(prompt);
+        titles.push_back(title);
+        return Integer(1);
+    }
+};
+
+struct Pointer : PointerService {
+    bool hidden = false;
+    void SetHidden(bool h) override { hidden = h; }
+};
+
+// A form whose timer handler does what the test asks.
+class TickingForm : public Form {
+public:
+    TickingForm() : Form("frmTicking"), Timer1(*this) {
+        Timer1.SetInterval(1);
+        Timer1.OnTimer = [this] {
+            ++ticks;
+            if (onTick) onTick();
+        };
+    }
+    Timer Timer1;
+    int ticks = 0;
+    std::function<void()> onTick;
+};
+
+TickingForm& frmTicking() { return FormInstance<TickingForm>(); }
+
+class RuntimeEventsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetProgramForTest();
+        InstallMessageBoxService(&boxes);
+        InstallPointerService(&pointer);
+    }
+    void TearDown() override {
+        ResetProgramForTest();
+        InstallMessageBoxService(nullptr);
+        InstallPointerService(nullptr);
+    }
+    // Pumps until the form's timer has ticked, or the pump throws.
+    static void PumpUntilTicked(TickingForm& form) {
+        for (int i = 0; i < 100000 && form.ticks == 0; ++i) PumpEvents();
+    }
+    RecordedBoxes boxes;
+    Pointer pointer;
+};
+
+TEST_F(RuntimeEventsTest, ErrorInAHandlerComesOutOfPumpEventsAndIsReportedOnce) {
+    static int after = 0;
+    after = 0;
+    const auto outcome = RunStartupForTest("", [] {
+        ShowCursor(FALSE);
+        frmTicking().Load();
+        frmTicking().onTick = [] { RaiseError(ErrOverflow); };
+        PumpUntilTicked(frmTicking());
+        ++after;  // never reached: the error unwinds the start-up
+    });
+    EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Error);
+    EXPECT_EQ(outcome.errorNumber, ErrOverflow);
+    EXPECT_EQ(after, 0);
+    ASSERT_EQ(boxes.prompts.size(), 1u);
+    EXPECT_EQ(boxes.prompts[0], "Run-time error '6':\n\nOverflow");
+    EXPECT_FALSE(pointer.hidden) << "the pointer comes back before the report";
+    EXPECT_TRUE(outcome.loadedForms.empty());
+}
+
+TEST_F(RuntimeEventsTest, EndProgramInAHandlerRunsNoMoreHandlers) {
+    const auto outcome = RunStartupForTest("", [] {
+        frmTicking().Load();
+        frmTicking().onTick = [] { EndProgram(); };
+        PumpUntilTicked(frmTicking());
+        ADD_FAILURE() << "EndProgram returned into the start-up";
+    });
+    EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ended);
+    EXPECT_EQ(frmTicking().ticks, 1);
+    EXPECT_FALSE(frmTicking().IsLoaded());
+    EXPECT_TRUE(boxes.prompts.empty());
+}
+
+TEST_F(RuntimeEventsTest, ControlArrayIndexIsChecked) {
+    const auto outcome = RunStartupForTest("", [] {
+        ControlArray<ImageBox> images(frmTicking(), 9);
+        images(Integer(8));
+        images(Integer(9));
+    });
+    EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Error);
+    EXPECT_EQ(outcome.errorNumber, ErrSubscriptOutOfRange);
+}
+
+TEST_F(RuntimeEventsTest, CommandLineIsTheTextGiven) {
+    RunStartupForTest("/c:1234  x", [] { EXPECT_EQ(CommandLine(), "/c:1234  x"); });
+}
+
+}  // namespace
