@@ -118,12 +118,12 @@ private:
     static xcb_window_t ParentOf(xcb_connection_t* c, xcb_window_t w) {
         xcb_generic_error_t* error = nullptr;
         const auto tree = Checked(xcb_query_tree_reply(c, xcb_query_tree(c, w), &error), error);
-        return tree ? tree->parent : XCB_WINDOW_NONE;
+        return tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
     }
 
     xcb_window_t OwnWindow() const {
         QWindow* w = top_->windowHandle();
-        return w ? static_cast<xcb_window_t>(w->winId()) : XCB_WINDOW_NONE;
+        return w ? static_cast<xcb_window_t>(w->winId()) : xcb_window_t{XCB_WINDOW_NONE};
     }
 
     void Fill(QSize devicePixels) {

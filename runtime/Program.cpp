@@ -1,7 +1,9 @@
 #include "runtime/Program.h"
 
+#include "platform/HostScreenCapture.h"
 #include "platform/Pointer.h"
 #include "runtime/FormImpl.h"
+#include "runtime/HostWindow.h"
 #include "runtime/InstanceLock.h"
 #include "runtime/ProgramState.h"
 #include "runtime/RuntimeError.h"
@@ -13,6 +15,7 @@
 #include <QFont>
 
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -96,14 +99,26 @@ int RunProgram(int& argc, char** argv, const ProgramDescription& program, const 
     State().name = program.name;
     State().commandLine = options.commandLine;
     State().hostWindow = options.hostWindow;
-    // Every copy takes its lock at once, whatever its mode, so that later copies see it.
-    if (options.hostWindow != 0) State().previousInstance = false;
-    else PreviousInstance();
+    // Every copy takes its lock at once, whatever its mode, so that later copies see it. The
+    // host runs a copy per monitor and one for its preview, and ends them itself.
+    std::unique_ptr<HostScreenCapture> hostCapture;
+    if (options.hostWindow != 0) {
+        if (!HostWindowExists(options.hostWindow)) {
+            std::fprintf(stderr, "velquine: no such window: 0x%lx\n", options.hostWindow);
+            return 1;
+        }
+        State().previousInstance = false;
+        hostCapture = std::make_unique<HostScreenCapture>(options.hostWindow);
+        InstallScreenCapture(hostCapture.get());
+    } else {
+        PreviousInstance();
+    }
     InstallEndSignals();
 
     int errorNumber = 0;
     const Outcome outcome = RunStartup(program.startup, true, errorNumber);
     State().forms.clear();  // windows go before the application object
+    InstallScreenCapture(nullptr);
     return outcome == Outcome::Error ? 1 : 0;
 }
 

@@ -1,5 +1,7 @@
 #include "runtime/Screen.h"
 
+#include "runtime/HostWindow.h"
+#include "runtime/ProgramState.h"
 #include "runtime/SeamsImpl.h"
 
 #include <QGuiApplication>
@@ -18,11 +20,15 @@ struct QtScreenMetrics : ScreenMetricsService {
         QScreen* s = Screen();
         return s ? s->devicePixelRatio() : 1.0;
     }
+    // In a host's window the screen is that window.
+    static QSize HostSize() { return State().hostWindow ? HostWindowPixelSize(State().hostWindow) : QSize(); }
     Single Width() override {
+        if (State().hostWindow) return static_cast<Single>(HostSize().width() * TwipsX());
         QScreen* s = Screen();
         return static_cast<Single>((s ? s->geometry().width() : 0) * TwipsPerLogicalPixel());
     }
     Single Height() override {
+        if (State().hostWindow) return static_cast<Single>(HostSize().height() * TwipsY());
         QScreen* s = Screen();
         return static_cast<Single>((s ? s->geometry().height() : 0) * TwipsPerLogicalPixel());
     }

@@ -1,5 +1,6 @@
 #include "runtime/WindowSystem.h"
 
+#include "runtime/HostWindow.h"
 #include "runtime/ProgramState.h"
 
 #include <QGuiApplication>
@@ -63,14 +64,20 @@ void ApplyFormWindowFlags(Form::Impl& form) {
 
 void MaximizeFormWindow(Form::Impl& form) {
     ApplyFormWindowFlags(form);
+    if (State().hostWindow != 0) {
+        EmbedInHostWindow(form.widget.get(), State().hostWindow);
+        return;
+    }
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) form.widget->setGeometry(screen->geometry());
 }
 
 void ShowFormWindow(Form::Impl& form) {
-    if (!form.showInTaskbar && !FullScreen(form)) MarkSkipTaskbar(form.widget->winId());
+    const bool inHost = State().hostWindow != 0 && form.maximized;
+    if (!form.showInTaskbar && !FullScreen(form) && !inHost) MarkSkipTaskbar(form.widget->winId());
     form.widget->show();
-    if (FullScreen(form) && QGuiApplication::platformName() == "xcb") {
+    // In a host's window the host keeps the keyboard and the stacking to itself.
+    if (FullScreen(form) && !inHost && QGuiApplication::platformName() == "xcb") {
         form.widget->raise();
         GrabKeyboardSoon(form.widget.get(), 40);
     }
