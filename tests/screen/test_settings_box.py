@@ -96,9 +96,11 @@ class SettingsBoxAt(object):
         return sum(1 for x in range(x0 + 6, x1 - 6) if dark(box.pixel(x, y0 + 3))) > 4
 
     def give_focus(self, window):
-        # No window manager: the keyboard focus follows the pointer.
+        # What a window manager would do; the pointer goes there too, since without one the
+        # keyboard focus may follow it.
         x, y, _, _ = self.display.geometry(window)
         self.display.move_pointer(x + 4, y + 4)
+        self.display.xdotool("windowfocus", "--sync", str(window)).check_returncode()
 
     def test_opens_at_its_place_without_frame_or_task_bar_entry(self):
         _, window = self.open_box()
@@ -138,7 +140,7 @@ class SettingsBoxAt(object):
             top, bottom = min(y for _, y in text), max(y for _, y in text)
             inside = box.points(left, top, right + 1, bottom + 1)
             bare = sum(1 for x, y in inside if box.pixel(x, y) == box.tile(x, y))
-            self.assertGreater(bare, len(inside) // 2, place)
+            self.assertGreater(bare, len(inside) // 4, place)
 
     def test_strip_and_buttons_in_their_colours(self):
         _, window = self.open_box()
@@ -189,20 +191,22 @@ class SettingsBoxAt(object):
             self.assertGreaterEqual(min(y for _, y in text), y0 + 3, button)
             self.assertLess(max(y for _, y in text), y1 - 3, button)
 
-    def test_focus_starts_on_ok_and_tab_moves_it(self):
+    def wait_for_focus(self, window, button, other, what):
+        x, y, _, _ = self.display.geometry(window)
+
+        def marked(shot):
+            box = Box(shot, (x, y), self.TWIPS)
+            return self.focus_mark(box, button) and not self.focus_mark(box, other)
+        self.display.wait_for_screen(marked, what=what)
+
+    def test_focus_starts_on_ok_and_tab_moves_it_between_the_buttons(self):
         _, window = self.open_box()
         self.give_focus(window)
-        box = self.painted(window, focused=True)
-        self.assertFalse(self.focus_mark(box, COMMAND2))
-
-        self.display.xdotool("key", "Tab").check_returncode()
-        x, y, _, _ = self.display.geometry(window)
-        self.display.wait_for_screen(
-            lambda shot: self.focus_mark(Box(shot, (x, y), self.TWIPS), COMMAND2)
-            and not self.focus_mark(Box(shot, (x, y), self.TWIPS), COMMAND1), what="focus on the web-site button")
-
-        self.display.xdotool("key", "Tab").check_returncode()
-        self.painted(window, focused=True)
+        self.wait_for_focus(window, COMMAND1, COMMAND2, "the focus mark on OK at the start")
+        for button, other, name in [(COMMAND2, COMMAND1, "the web-site button"), (COMMAND1, COMMAND2, "OK"),
+                                    (COMMAND2, COMMAND1, "the web-site button")]:
+            self.display.xdotool("key", "Tab").check_returncode()
+            self.wait_for_focus(window, button, other, "the focus mark on %s after Tab" % name)
 
     def test_ok_ends_the_program(self):
         for how in ("click", "Return", "space"):

@@ -41,7 +41,8 @@ TEST_F(SaverMouse, MovementTable) {
         {"2 pixels at 15 are more than 2 at 12", 12,
          {{1000, 1000, false, 1000, 1000}, {1030, 1000, true, 0, 0}}},
         {"positions round to nearest, halves to even", 15,
-         {{1000.5f, 1001.5f, false, 1000, 1002}, {1002.4f, 1002.6f, false, 1002, 1003}}},
+         {{1000.5f, 1001.5f, false, 1000, 1002}, {1001.5f, 1000.5f, false, 1002, 1000},
+          {1002.6f, 1002.4f, false, 1003, 1002}, {1002.4f, 1002.6f, false, 1002, 1003}}},
         // The reference is the rounded sample: 1000.5 is kept as 1000, so 1030.5 is 30.5 away.
         {"the distance is taken from the rounded position", 15,
          {{1000.5f, 1000, false, 1000, 1000}, {1030.5f, 1000, true, 0, 0}}},
