@@ -26,7 +26,7 @@ HINSTANCE Result(INT code) {
     return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code));
 }
 
-// prefix in lower case.
+// Whether text begins with prefix (given in lower case), whatever the case of text.
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)

@@ -47,7 +47,9 @@ Integer KeyCode(int qtKey) {
 FormWidget::FormWidget(Form::Impl& form) : form_(form) {
     setMouseTracking(true);
     setAutoFillBackground(false);
-    setFocusPolicy(Qt::StrongFocus);
+    // The form itself is no Tab stop: its controls take the focus, and a full-screen form
+    // gets its keys through its keyboard grab.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void FormWidget::paintEvent(QPaintEvent* event) {

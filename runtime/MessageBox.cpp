@@ -3,7 +3,9 @@
 #include "runtime/ProgramState.h"
 #include "runtime/SeamsImpl.h"
 
+#include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -11,6 +13,7 @@ struct QtMessageBoxes : MessageBoxService {
     Integer Show(const std::string& prompt, Integer, const std::string& title) override {
         QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(prompt),
                         QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setIcon(QIcon());  // buttons code 0: no icon anywhere
         ++State().loopDepth;
         box.exec();
         --State().loopDepth;

@@ -80,5 +80,7 @@ void ShowFormWindow(Form::Impl& form) {
     if (FullScreen(form) && !inHost && QGuiApplication::platformName() == "xcb") {
         form.widget->raise();
         GrabKeyboardSoon(form.widget.get(), 40);
+    } else if (!inHost) {
+        form.widget->activateWindow();  // a form opened by the user takes the keyboard focus
     }
 }

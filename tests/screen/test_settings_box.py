@@ -184,9 +184,9 @@ class SettingsBoxAt(object):
             self.assertLess(max(y for _, y in text), y1 - 1, place)
 
         for button in (COMMAND1, COMMAND2):
-            # The box is not focused yet, so no focus mark: dark pixels inside the edge are text.
-            (x0, y0, x1, y1), text = text_box(button, lambda x, y: dark(box.pixel(x, y)), 2)
-            self.assertGreaterEqual(min(x for x, _ in text), x0 + 4, button)
+            # Inside the edge and the focus mark (3 logical pixels in), dark pixels are text.
+            (x0, y0, x1, y1), text = text_box(button, lambda x, y: dark(box.pixel(x, y)), 5)
+            self.assertGreaterEqual(min(x for x, _ in text), x0 + 6, button)
             self.assertLess(max(x for x, _ in text), x1 - 4, button)
             self.assertGreaterEqual(min(y for _, y in text), y0 + 3, button)
             self.assertLess(max(y for _, y in text), y1 - 3, button)
