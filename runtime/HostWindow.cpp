@@ -151,7 +151,7 @@ private:
 
     QWidget* top_;
     xcb_window_t host_;
-    QSize hostSize_;           // device pixels, as the host's last ConfigureNotify gave them
+    QSize hostSize_;           // device pixels, as last read from the host
     bool attaching_ = false;
 };
 

@@ -1,0 +1,64 @@
+# Installation and the Debian package: the program, its place among xscreensaver's hacks, the
+# description xscreensaver-settings shows, the man page and the icon.
+include(GNUInstallDirs)
+
+install(TARGETS velquine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# xscreensaver runs its hacks from libexec/xscreensaver: a relative link there keeps the one
+# program in bin/, wherever the tree is installed or unpacked.
+set(VELQUINE_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+file(RELATIVE_PATH VELQUINE_HACK_TARGET /${VELQUINE_HACK_DIR} /${CMAKE_INSTALL_BINDIR}/velquine)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hack)
+file(CREATE_LINK ${VELQUINE_HACK_TARGET} ${CMAKE_BINARY_DIR}/hack/velquine SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/hack/velquine DESTINATION ${VELQUINE_HACK_DIR})
+
+install(FILES data/velquine.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+
+configure_file(data/velquine.6.in ${CMAKE_BINARY_DIR}/man/velquine.6 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/man/velquine.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The icon goes where the icon theme looks for its size, read from the PNG header (the width,
+# big-endian, at byte 16).
+set(VELQUINE_ICON ${CMAKE_SOURCE_DIR}/assets/velquine.png)
+if(EXISTS ${VELQUINE_ICON})
+  file(READ ${VELQUINE_ICON} VELQUINE_ICON_WIDTH OFFSET 16 LIMIT 4 HEX)
+  math(EXPR VELQUINE_ICON_WIDTH "0x${VELQUINE_ICON_WIDTH}")
+  install(FILES ${VELQUINE_ICON}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${VELQUINE_ICON_WIDTH}x${VELQUINE_ICON_WIDTH}/apps)
+endif()
+install(FILES assets/velquine.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  OPTIONAL)
+
+# The Debian package. Depends lists what the program needs at run time: the libraries it links
+# (the package test checks them against dpkg-shlibdeps), Qt's X11 platform plugin, the font it
+# draws its texts in and xdg-open for the web-site button.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velquine)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "The velquine developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver: a picture bouncing over the tinted desktop")
+set(CPACK_PACKAGE_DESCRIPTION "velquine shows the desktop as it was under a pale blue tint, with one of
+nine pictures bouncing across it and leaving a trail of its edges behind.
+
+It runs on a screen of its own (velquine /S) or as a hack of xscreensaver,
+whose list of programs it joins.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libc6 (>= 2.34), libgcc-s1 (>= 3.4), libstdc++6 (>= 11), libqt6core6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6widgets6 (>= 6.4.0), libxcb1, qt6-qpa-plugins, fonts-liberation, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${CMAKE_SOURCE_DIR}/data/deb/postinst ${CMAKE_SOURCE_DIR}/data/deb/postrm
+  ${CMAKE_SOURCE_DIR}/data/deb/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+include(CPack)
+
+# The package test builds the .deb from this build tree and reads it back.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME package.deb
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/package/test_package.py)
+set_tests_properties(package.deb PROPERTIES
+  ENVIRONMENT "VELQUINE_BUILD=${CMAKE_BINARY_DIR};VELQUINE_SOURCE=${CMAKE_SOURCE_DIR}"
+  LABELS package TIMEOUT 600)
