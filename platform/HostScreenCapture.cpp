@@ -1,5 +1,7 @@
 #include "platform/HostScreenCapture.h"
 
+#include "platform/Xcb.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRect>
@@ -12,21 +14,6 @@
 #include <optional>
 
 namespace {
-
-template <class Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-// Errors come back with the reply, not through Qt's event queue, which would print each.
-template <class Reply>
-ReplyPtr<Reply> Checked(Reply* reply, xcb_generic_error_t* error) {
-    std::free(error);
-    return {reply, &std::free};
-}
-
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 ReplyPtr<xcb_get_geometry_reply_t> Geometry(xcb_connection_t* c, xcb_drawable_t d) {
     xcb_generic_error_t* e = nullptr;
@@ -42,12 +29,11 @@ std::optional<QPoint> PositionOnRoot(xcb_connection_t* c, xcb_window_t w, xcb_wi
 
 // The host's screenshot, or none.
 std::optional<xcb_pixmap_t> Screenshot(xcb_connection_t* c, xcb_window_t w) {
-    static const char kName[] = "_SCREENSAVER_SCREENSHOT";
+    const xcb_atom_t atom = InternAtom(c, "_SCREENSAVER_SCREENSHOT", true);
+    if (atom == XCB_ATOM_NONE) return std::nullopt;
     xcb_generic_error_t* e = nullptr;
-    const auto atom = Checked(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), &e), e);
-    if (!atom || atom->atom == XCB_ATOM_NONE) return std::nullopt;
     const auto p = Checked(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom->atom, XCB_ATOM_PIXMAP, 0, 1), &e), e);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, XCB_ATOM_PIXMAP, 0, 1), &e), e);
     if (!p || p->type != XCB_ATOM_PIXMAP || p->format != 32 || xcb_get_property_value_length(p.get()) < 4)
         return std::nullopt;
     return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(p.get()));
@@ -160,7 +146,7 @@ QImage ImageFromZPixmap(const std::uint8_t* data, std::size_t length, int width,
 }
 
 QImage HostScreenCapture::Grab() {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = X11Connection();
     if (!c || window_ == 0) return {};
     const auto window = static_cast<xcb_window_t>(window_);
     const auto geometry = Geometry(c, window);

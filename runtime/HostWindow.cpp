@@ -1,5 +1,7 @@
 #include "runtime/HostWindow.h"
 
+#include "platform/Xcb.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,21 +17,6 @@
 #include <memory>
 
 namespace {
-
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-template <class Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-// Errors come back here, not through Qt's event queue, which would print each as a warning.
-template <class Reply>
-ReplyPtr<Reply> Checked(Reply* reply, xcb_generic_error_t* error) {
-    std::free(error);
-    return {reply, &std::free};
-}
 
 ReplyPtr<xcb_get_window_attributes_reply_t> Attributes(xcb_connection_t* c, xcb_window_t w) {
     xcb_generic_error_t* error = nullptr;
@@ -86,7 +73,7 @@ private:
     // Our own event mask on the host's window, so that its resizes and its end reach us; the
     // host's selections are its own and stay as they are.
     void WatchHost() {
-        xcb_connection_t* c = Connection();
+        xcb_connection_t* c = X11Connection();
         if (!c) return;
         auto attributes = Attributes(c, host_);
         if (!attributes) return;
@@ -99,7 +86,7 @@ private:
     // is foreign to it badly (a later window-flag change crashes in show), while to Qt a top-level
     // window stays valid wherever the server puts it.
     void Attach() {
-        xcb_connection_t* c = Connection();
+        xcb_connection_t* c = X11Connection();
         if (!c || attaching_) return;
         attaching_ = true;
         const auto own = static_cast<xcb_window_t>(top_->winId());
@@ -137,7 +124,7 @@ private:
 
     // The logical size rounds; the native window must match the host's to the pixel.
     void ConfigureOwnWindow() {
-        xcb_connection_t* c = Connection();
+        xcb_connection_t* c = X11Connection();
         const xcb_window_t own = OwnWindow();
         if (!c || own == XCB_WINDOW_NONE) return;
         const uint32_t values[] = {0, 0, static_cast<uint32_t>(hostSize_.width()),
@@ -158,12 +145,12 @@ private:
 }  // namespace
 
 bool HostWindowExists(unsigned long id) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = X11Connection();
     return c && id != 0 && Attributes(c, static_cast<xcb_window_t>(id)) != nullptr;
 }
 
 QSize HostWindowPixelSize(unsigned long id) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = X11Connection();
     if (!c || id == 0) return {};
     const auto w = static_cast<xcb_window_t>(id);
     xcb_generic_error_t* error = nullptr;

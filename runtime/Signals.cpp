@@ -41,4 +41,7 @@ void InstallEndSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+    // A write to an X server that has gone away must fail, not kill us: Qt then reports the
+    // lost connection and ends the program with a status of its own.
+    signal(SIGPIPE, SIG_IGN);
 }

@@ -1,8 +1,10 @@
 #include "runtime/WindowSystem.h"
 
+#include "platform/Xcb.h"
 #include "runtime/HostWindow.h"
 #include "runtime/ProgramState.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -15,27 +17,14 @@ namespace {
 
 bool FullScreen(const Form::Impl& form) { return form.maximized && form.borderless; }
 
-xcb_connection_t* X11Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
 // Window managers leave a window out of the task bar and pager when its state says so before
 // it is mapped; Qt keeps states it does not manage itself.
 void MarkSkipTaskbar(WId window) {
     xcb_connection_t* c = X11Connection();
     if (!c) return;
-    const xcb_atom_t states[] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t states[] = {InternAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), InternAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
     xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window),
-                        Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+                        InternAtom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(c);
 }
 
@@ -76,6 +65,8 @@ void ShowFormWindow(Form::Impl& form) {
     const bool inHost = State().hostWindow != 0 && form.maximized;
     if (!form.showInTaskbar && !FullScreen(form) && !inHost) MarkSkipTaskbar(form.widget->winId());
     form.widget->show();
+    // A window made anew at show (after a change of its flags) missed the override cursor.
+    if (const QCursor* cursor = QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(*cursor);
     // In a host's window the host keeps the keyboard and the stacking to itself.
     if (FullScreen(form) && !inHost && QGuiApplication::platformName() == "xcb") {
         form.widget->raise();

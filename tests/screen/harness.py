@@ -141,6 +141,8 @@ class Program:
         if self.running():
             self.process.kill()
             self.process.wait(timeout=10)
+        self.out.close()
+        self.err.close()
 
 
 class Display:

@@ -57,8 +57,14 @@ TEST_F(SaverLifecycle, HoldsTheNinePicturesInOrderInInvisibleControls) {
 // shown the pointer again and ended the program.
 TEST_F(SaverLifecycle, RunsFramesUntilStoppedThenShowsThePointerAndEnds) {
     PlainDesktop(Qt::white);
-    bool hiddenAtGrab = false;
-    capture.onGrab = [&] { hiddenAtGrab = pointer.hidden; };
+    bool hiddenAtGrab = false, maximizedAtGrab = false, visibleAtFirstDraw = false;
+    capture.onGrab = [&] {
+        hiddenAtGrab = pointer.hidden;
+        maximizedAtGrab = frmSaver().GetImpl().maximized;
+    };
+    drawn.onDraw = [&] {
+        if (drawn.draws.size() == 1) visibleAtFirstDraw = frmSaver().IsVisible();
+    };
     pumps.onPump = [&](int n) {
         if (n == 1 + 2 * 501 + 7) frmSaver().Form_MouseDown(1, 0, 0, 0);
     };
@@ -67,6 +73,8 @@ TEST_F(SaverLifecycle, RunsFramesUntilStoppedThenShowsThePointerAndEnds) {
 
     EXPECT_EQ(outcome.kind, StartupOutcome::Kind::Ended);
     EXPECT_TRUE(hiddenAtGrab) << "the pointer is hidden before the snapshot";
+    EXPECT_TRUE(maximizedAtGrab) << "the form covers the screen before the snapshot";
+    EXPECT_TRUE(visibleAtFirstDraw) << "the form is shown before the first frame";
     ASSERT_FALSE(pointer.calls.empty());
     EXPECT_TRUE(pointer.calls.front());
     EXPECT_FALSE(pointer.calls.back()) << "the pointer is shown again at the end";

@@ -55,9 +55,11 @@ struct DrawRecorder : DrawObserver {
         Single x, y, width, height;
     };
     std::vector<Draw> draws;
+    std::function<void()> onDraw;  // after the draw is recorded
     void DrawPicture(const void* form, const void* picture, Single x, Single y, Single width,
                      Single height) override {
         draws.push_back({form, picture, x, y, width, height});
+        if (onDraw) onDraw();
     }
 };
 
