@@ -19,6 +19,13 @@ public:
     virtual QImage* Surface() { return nullptr; }
     // Called after `area` of Surface() has been drawn on.
     virtual void Changed(const QRect& area) { (void)area; }
+    // Writes the pixels of `area` straight into `surface` at (0, 0) when that is all of both
+    // this context and the surface, and the context can; false, the surface untouched, when not.
+    virtual bool ReadInto(QImage& surface, const QRect& area) {
+        (void)surface;
+        (void)area;
+        return false;
+    }
 
     HDC Handle() { return reinterpret_cast<HDC>(this); }
     // The live context behind a handle; null for an unknown or released handle.

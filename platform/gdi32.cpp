@@ -12,6 +12,10 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     QImage* surface = target->Surface();
     if (!surface) return FALSE;
 
+    if (x == 0 && y == 0 && source->ReadInto(*surface, QRect(x1, y1, cx, cy))) {
+        target->Changed(surface->rect());
+        return TRUE;
+    }
     // Only what lies inside both surfaces is copied, however large the request.
     const QRect request(x1, y1, cx, cy);
     const QImage pixels = source->Read(request);

@@ -7,18 +7,32 @@
 
 namespace {
 
-// The desktop's context: the screen as captured when the context was taken.
+// The desktop's context: the screen as captured when the context was taken, or, where the
+// capture allows it, when it is read, which in the system is at once. A read straight into a
+// surface keeps nothing here; a later read captures again.
 class ScreenContext : public DeviceContext {
 public:
-    explicit ScreenContext(QImage pixels) : pixels_(std::move(pixels)) {}
+    explicit ScreenContext(QImage pixels) : pixels_(std::move(pixels)), captured_(true) {}
+    ScreenContext() = default;
     QImage Read(const QRect& area) override {
+        if (!captured_) {
+            pixels_ = CurrentScreenCapture().Grab();
+            captured_ = true;
+        }
         if (pixels_.isNull()) return {};
+        // The whole screen, as a copy is asked for it, shares the pixels instead of copying them.
+        if (area.contains(pixels_.rect())) return pixels_;
         return pixels_.copy(area & pixels_.rect());
     }
-    const QImage& Pixels() const { return pixels_; }
+    // The whole screen into a whole surface of its size: the capture may write it there itself.
+    bool ReadInto(QImage& surface, const QRect& area) override {
+        if (captured_ || area.topLeft() != QPoint(0, 0) || !area.contains(surface.rect())) return false;
+        return CurrentScreenCapture().GrabInto(surface);
+    }
 
 private:
     QImage pixels_;
+    bool captured_ = false;
 };
 
 // The desktop window has no window of its own on X11; one constant stands for it.
@@ -30,6 +44,7 @@ HWND GetDesktopWindow() { return kDesktopWindow; }
 
 HDC GetDC(HWND hWnd) {
     if (hWnd != kDesktopWindow) return nullptr;
+    if (CurrentScreenCapture().GrabsOnFirstRead()) return (new ScreenContext())->Handle();
     QImage pixels = CurrentScreenCapture().Grab();
     if (pixels.isNull()) return nullptr;
     return (new ScreenContext(std::move(pixels)))->Handle();

@@ -1,5 +1,6 @@
 #include "runtime/FormImpl.h"
 
+#include "platform/StartupTrace.h"
 #include "runtime/Events.h"
 #include "runtime/FramePacer.h"
 #include "runtime/PictureData.h"
@@ -12,9 +13,14 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
+
+#include <sys/mman.h>
 
 Form::Form(const std::string& name) : d_(std::make_unique<Impl>(*this, name)) {}
 Form::~Form() = default;
@@ -105,6 +111,7 @@ void Form::SetAutoRedraw(bool on) {
     d_->autoRedraw = on;
     d_->widget->setAttribute(Qt::WA_OpaquePaintEvent, on);
     if (on) d_->EnsureBacking();
+    d_->widget->setAttribute(Qt::WA_PaintOnScreen, on && d_->shared);
 }
 bool Form::AutoRedraw() const { return d_->autoRedraw; }
 
@@ -113,9 +120,32 @@ HDC Form::hdc() {
     return d_->dc->Handle();
 }
 
+namespace {
+
+// A copy in memory that is faulted in all at once: a full-screen copy written page by page
+// takes a page fault every 4 KB, which costs more than the copying itself.
+QImage PopulatedCopy(const QImage& image) {
+    const auto bytes = static_cast<size_t>(image.sizeInBytes());
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED) return image.copy();
+    std::memcpy(memory, image.constBits(), bytes);
+    auto* mapping = new std::pair<void*, size_t>(memory, bytes);
+    return QImage(
+        static_cast<uchar*>(memory), image.width(), image.height(), image.bytesPerLine(), image.format(),
+        [](void* info) {
+            auto* m = static_cast<std::pair<void*, size_t>*>(info);
+            munmap(m->first, m->second);
+            delete m;
+        },
+        mapping);
+}
+
+}  // namespace
+
 Picture Form::Image() {
     d_->EnsureBacking();
-    return MakePicture(d_->backing);
+    // A share of a shared backing would make the next drawing move it out of the shared memory.
+    return MakePicture(d_->shared ? PopulatedCopy(d_->backing) : d_->backing);
 }
 
 void Form::SetPicture(const Picture& picture) {
@@ -146,9 +176,41 @@ QPainter::CompositionMode PenMode(int drawMode) {
     }
 }
 
+// A filled box under a pen. The mask pen on RGB32 is done here, pixel by pixel, since Qt's
+// raster operation takes several times longer over a full screen, and the saver's tint is one.
+void FillPixels(QImage& image, const QRect& area, const QColor& color, QPainter::CompositionMode mode) {
+    if (mode != QPainter::RasterOp_SourceAndDestination || image.format() != QImage::Format_RGB32) {
+        QPainter p(&image);
+        p.setCompositionMode(mode);
+        p.fillRect(area, color);
+        return;
+    }
+    const QRgb mask = color.rgb();  // alpha 255: the pixels stay opaque
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) row[x] &= mask;
+    }
+}
+
+// An opaque copy of `source` of `from` to `at` of `to`. Rows of the same format are copied as
+// they are, which is what a painter would do, without its set-up: the saver does it every frame.
+void CopyPixels(QImage& to, QPoint at, const QImage& from, const QRect& source) {
+    if (to.format() != from.format() || to.depth() != 32) {
+        QPainter p(&to);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(at, from, source);
+        return;
+    }
+    const auto rowBytes = static_cast<size_t>(source.width()) * 4;
+    for (int row = 0; row < source.height(); ++row)
+        std::memcpy(to.scanLine(at.y() + row) + at.x() * 4, from.constScanLine(source.y() + row) + source.x() * 4,
+                    rowBytes);
+}
+
 }  // namespace
 
 void Form::Line(Single x1, Single y1, Single x2, Single y2, LineForm) {
+    StartupSpan span("fill");
     const auto mode = PenMode(d_->drawMode);
     // Both corners are inside the box, as the system's filled boxes expect.
     const qreal tx = d_->TwipsPerPixelX(), ty = d_->TwipsPerPixelY();
@@ -163,10 +225,7 @@ void Form::Line(Single x1, Single y1, Single x2, Single y2, LineForm) {
         d_->EnsureBacking();
         const QRect area = box & d_->backing.rect();
         if (area.isEmpty()) return;
-        QPainter p(&d_->backing);
-        p.setCompositionMode(mode);
-        p.fillRect(area, color);
-        p.end();
+        FillPixels(d_->backing, area, color, mode);
         d_->BackingChanged(area);
     } else if (d_->paintPainter) {
         d_->paintPainter->save();
@@ -178,6 +237,7 @@ void Form::Line(Single x1, Single y1, Single x2, Single y2, LineForm) {
 }
 
 void Form::DrawPicture(const Picture& picture, Single x, Single y, Single width, Single height) {
+    TraceStartupPoint("draw");
     if (auto* observer = CurrentDrawObserver())
         observer->DrawPicture(this, picture.GetData().get(), x, y, width, height);
     if (picture.IsNone()) RaiseError(ErrInvalidPicture);
@@ -189,10 +249,7 @@ void Form::DrawPicture(const Picture& picture, Single x, Single y, Single width,
         d_->EnsureBacking();
         const QRect area = target & d_->backing.rect();
         if (area.isEmpty()) return;
-        QPainter p(&d_->backing);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(area.topLeft(), scaled, area.translated(-target.topLeft()));
-        p.end();
+        CopyPixels(d_->backing, area.topLeft(), scaled, area.translated(-target.topLeft()));
         d_->BackingChanged(area);
     } else if (d_->paintPainter) {
         const qreal dpr = d_->Dpr();
@@ -238,20 +295,54 @@ QSize Form::Impl::DevicePixelSize() const {
 
 void Form::Impl::EnsureBacking() {
     const QSize size = DevicePixelSize();
-    if (backing.size() == size) return;
-    QImage grown(size, QImage::Format_RGB32);
-    grown.fill(ToQColor(backColor));
-    if (!backing.isNull()) {
-        QPainter p(&grown);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, backing);
+    if (backing.size() != size) {
+        QImage grown;
+        std::unique_ptr<SharedBacking> memory = MayShareBacking() ? SharedBacking::Create(size, grown) : nullptr;
+        if (!memory) grown = QImage(size, QImage::Format_RGB32);
+        grown.fill(ToQColor(backColor));
+        if (!backing.isNull()) {
+            QPainter p(&grown);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, backing);
+        }
+        backing = std::move(grown);
+        shared = std::move(memory);
+        widget->setAttribute(Qt::WA_PaintOnScreen, autoRedraw && shared);
     }
-    backing = std::move(grown);
+    if (shared) {
+        if (!shared->Holds(backing)) shared->Adopt(backing);
+        shared->WaitForPuts();
+    }
+}
+
+// The window shows a shared backing by itself, so nothing else may paint on it: no control
+// that shows. The saver's form has none.
+bool Form::Impl::MayShareBacking() const {
+    if (!autoRedraw) return false;
+    return std::none_of(controls.begin(), controls.end(), [](const Control* c) { return c->Visible(); });
+}
+
+void Form::Impl::PutOnWindow(const QRegion& logicalArea) {
+    const qreal dpr = Dpr();
+    QRegion device;
+    for (const QRect& r : logicalArea) {
+        const int x0 = static_cast<int>(std::floor(r.left() * dpr));
+        const int y0 = static_cast<int>(std::floor(r.top() * dpr));
+        const int x1 = static_cast<int>(std::ceil((r.right() + 1) * dpr));
+        const int y1 = static_cast<int>(std::ceil((r.bottom() + 1) * dpr));
+        device += QRect(x0, y0, x1 - x0, y1 - y0);
+    }
+    // The window's own id: QWidget::winId() can still name the window that a change of flags
+    // replaced.
+    if (QWindow* window = widget->windowHandle()) shared->Put(window->winId(), device);
 }
 
 void Form::Impl::BackingChanged(const QRect& area) {
     NoteFrameDrawn();
     if (!widget->isVisible()) return;
+    // A shared backing goes to the window whole once the window is exposed: an update before
+    // that would send the whole screen a second time.
+    if (shared && widget->windowHandle() && !widget->windowHandle()->isExposed()) return;
     const qreal dpr = Dpr();
     const int x0 = static_cast<int>(std::floor(area.left() / dpr));
     const int y0 = static_cast<int>(std::floor(area.top() / dpr));

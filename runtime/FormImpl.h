@@ -3,6 +3,7 @@
 #include "platform/DeviceContext.h"
 #include "runtime/Controls.h"
 #include "runtime/Form.h"
+#include "runtime/SharedBacking.h"
 
 #include <QImage>
 #include <QPointer>
@@ -43,6 +44,8 @@ struct Form::Impl {
 
     bool autoRedraw = false;
     QImage backing;                  // device pixels, kept while AutoRedraw is on
+    // The memory of `backing` when the X server shares it; null: the window paints it through Qt.
+    std::unique_ptr<SharedBacking> shared;
     ::Picture picture;               // the background picture
     int drawMode = vbCopyPen;
     OLE_COLOR foreColor = 0x80000012;  // button text: black
@@ -59,7 +62,9 @@ struct Form::Impl {
     QRect ToDevice(Single x, Single y, Single w, Single h) const;
     QSize DevicePixelSize() const;
 
-    void EnsureBacking();            // sized to the window, keeping what it held
+    void EnsureBacking();            // sized to the window, keeping what it held, ready to draw on
+    bool MayShareBacking() const;
+    void PutOnWindow(const QRegion& logicalArea);  // a shared backing's area, straight to the window
     void BackingChanged(const QRect& deviceArea);
     void ApplyWindowFlags();
     void Unload();
@@ -75,6 +80,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    QPaintEngine* paintEngine() const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,5 +1,6 @@
 #include "runtime/FormImpl.h"
 
+#include "platform/StartupTrace.h"
 #include "runtime/PictureData.h"
 #include "runtime/ProgramState.h"
 
@@ -53,6 +54,11 @@ FormWidget::FormWidget(Form::Impl& form) : form_(form) {
 }
 
 void FormWidget::paintEvent(QPaintEvent* event) {
+    StartupSpan span("paint");
+    if (form_.autoRedraw && form_.shared) {
+        form_.PutOnWindow(event->region());
+        return;
+    }
     QPainter p(this);
     if (form_.autoRedraw && !form_.backing.isNull()) {
         const qreal dpr = form_.Dpr();
@@ -95,6 +101,11 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
 void FormWidget::closeEvent(QCloseEvent* event) {
     event->ignore();  // the form decides, and unloads itself
     RequestFormClose(form_, vbFormControlMenu);
+}
+
+// A shared backing goes to the window without a painter.
+QPaintEngine* FormWidget::paintEngine() const {
+    return form_.autoRedraw && form_.shared ? nullptr : QWidget::paintEngine();
 }
 
 void FormWidget::resizeEvent(QResizeEvent*) {

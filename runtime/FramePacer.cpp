@@ -22,8 +22,9 @@ Pacer& ThePacer() {
 
 void NoteFrameDrawn() { ThePacer().drawn = true; }
 
-bool FrameWaitDue(int& remainingMs) {
+bool FrameWaitDue(int& remainingMs, bool& frameDrawn) {
     Pacer& pacer = ThePacer();
+    frameDrawn = pacer.drawn;
     if (!pacer.drawn) return false;
     pacer.drawn = false;
     const auto now = Clock::now();

@@ -3,5 +3,6 @@
 // the first event pump after it waits out what remains of the frame time, handling events.
 
 void NoteFrameDrawn();
-// True when the pump that calls it must wait, with the time left in milliseconds.
-bool FrameWaitDue(int& remainingMs);
+// Called by each event pump. frameDrawn: a frame has been drawn since the last call. True
+// when the pump must wait, with the time left in milliseconds.
+bool FrameWaitDue(int& remainingMs, bool& frameDrawn);

@@ -1,10 +1,10 @@
 #include "runtime/PictureData.h"
 
+#include "platform/StartupTrace.h"
+#include "runtime/DecodeAhead.h"
 #include "runtime/RuntimeError.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImageReader>
+#include <QPixmap>
 
 namespace {
 
@@ -30,25 +30,16 @@ Picture MakePicture(QImage image) {
 }
 
 Picture Picture::FromResource(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) RaiseError(ErrInvalidPicture, "Invalid picture: " + path);
-    const QByteArray bytes = file.readAll();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
+    StartupSpan span("decode");
+    const QString name = QString::fromStdString(path);
+    std::optional<std::vector<QImage>> ahead = TakeDecodedAhead(name);
+    const std::vector<QImage> images = ahead ? std::move(*ahead) : DecodeImages(name);
+    if (images.empty()) RaiseError(ErrInvalidPicture, "Invalid picture: " + path);
 
     auto data = std::make_shared<Picture::Data>();
-    const bool isIcon = reader.format() == "ico";
-    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
-        if (i > 0 && !reader.jumpToNextImage()) break;
-        QImage image = reader.read();
-        if (image.isNull()) break;
-        if (data->image.isNull()) data->image = Normalised(image);
-        if (isIcon) data->icon.addPixmap(QPixmap::fromImage(image));
-    }
-    if (data->image.isNull()) RaiseError(ErrInvalidPicture, "Invalid picture: " + path);
+    data->image = Normalised(images.front());
+    if (name.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive))
+        for (const QImage& image : images) data->icon.addPixmap(QPixmap::fromImage(image));
     return Picture(std::move(data));
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/HostScreenCapture.h"
 #include "platform/Pointer.h"
+#include "platform/StartupTrace.h"
+#include "platform/Xcb.h"
+#include "runtime/DecodeAhead.h"
 #include "runtime/FormImpl.h"
 #include "runtime/HostWindow.h"
 #include "runtime/InstanceLock.h"
@@ -57,6 +60,16 @@ void ReportError(const RuntimeError& error) {
                                     Integer(0), State().name);
 }
 
+// $VELQUINE_FRAME_MS, for the benchmarks only: a whole number of milliseconds from 0 (pacing
+// off) to 1000; anything else keeps the default.
+int FrameTimeFromEnvironment(int fallback) {
+    const char* text = std::getenv("VELQUINE_FRAME_MS");
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const long ms = std::strtol(text, &end, 10);
+    return *end == '\0' && ms >= 0 && ms <= 1000 ? static_cast<int>(ms) : fallback;
+}
+
 enum class Outcome { Returned, Ended, Error };
 
 // Calls the start-up procedure and, when a form stays loaded, runs the loop until none is.
@@ -89,6 +102,7 @@ Outcome RunStartup(void (*startup)(), bool runLoop, int& errorNumber) {
 }  // namespace
 
 int RunProgram(int& argc, char** argv, const ProgramDescription& program, const StartOptions& options) {
+    TraceStartupPoint("main");
     if (!DisplayOpens()) return 1;
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -99,6 +113,7 @@ int RunProgram(int& argc, char** argv, const ProgramDescription& program, const 
     State().name = program.name;
     State().commandLine = options.commandLine;
     State().hostWindow = options.hostWindow;
+    State().minimumFrameMs = FrameTimeFromEnvironment(State().minimumFrameMs);
     // Every copy takes its lock at once, whatever its mode, so that later copies see it. The
     // host runs a copy per monitor and one for its preview, and ends them itself.
     std::unique_ptr<HostScreenCapture> hostCapture;
@@ -114,12 +129,20 @@ int RunProgram(int& argc, char** argv, const ProgramDescription& program, const 
         PreviousInstance();
     }
     InstallEndSignals();
+    // From here the program ends only at the _Exit below, never while the decoding goes on.
+    StartDecodingAhead();
+    TraceStartupPoint("runtime");
 
     int errorNumber = 0;
     const Outcome outcome = RunStartup(program.startup, true, errorNumber);
     State().forms.clear();  // windows go before the application object
     InstallScreenCapture(nullptr);
-    return outcome == Outcome::Error ? 1 : 0;
+    // The application object's teardown takes tens of milliseconds (Qt's font database loads
+    // fontconfig's whole configuration only to free it) and frees nothing that the kernel
+    // does not: send what is still to go to the X server, and end here.
+    if (xcb_connection_t* c = X11Connection()) xcb_flush(c);
+    std::fflush(nullptr);
+    std::_Exit(outcome == Outcome::Error ? 1 : 0);
 }
 
 StartupOutcome RunStartupForTest(const std::string& commandLine, void (*startup)()) {

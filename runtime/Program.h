@@ -21,8 +21,9 @@ struct StartOptions {
     unsigned long hostWindow = 0;      // a screen-saver host's window to run in; 0: none
 };
 
-// Returns the exit status: 0 after EndProgram or once no form is loaded, non-zero after a
-// run-time error (reported first) or when no display can be opened (one line on stderr).
+// Ends the process with its exit status: 0 after EndProgram or once no form is loaded,
+// non-zero after a run-time error (reported first). Returns, with a non-zero status, only when
+// no display can be opened (one line on stderr) or the host's window does not exist.
 int RunProgram(int& argc, char** argv, const ProgramDescription& program,
                const StartOptions& options);
 

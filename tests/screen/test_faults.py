@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import VELQUINE, Display, Picture, process_ended, wait_until
+from harness import VELQUINE, Display, Picture, wait_until
 from saver_screen import SAVER, ended, start_saver, tinted, wait_for_frames, wait_for_tint
 
 
