@@ -103,7 +103,13 @@ void Form::Maximize() {
 
 bool Form::IsLoaded() const { return d_->loaded; }
 bool Form::IsVisible() const { return d_->widget->isVisible(); }
-HWND Form::hWnd() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(d_->widget->winId())); }
+HWND Form::hWnd() {
+    // QWidget::winId() can still name the window a change of flags replaced; the QWindow knows
+    // the one that exists.
+    const WId made = d_->widget->winId();
+    const QWindow* window = d_->widget->windowHandle();
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window ? window->winId() : made));
+}
 
 // Drawing -------------------------------------------------------------------------------------
 
