@@ -6,6 +6,7 @@
 #include "runtime/PictureData.h"
 #include "runtime/Seams.h"
 #include "saver/frmSaver.h"
+#include "test_draw_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,21 +46,6 @@ struct SyntheticCapture : ScreenCapture {
         ++grabs;
         if (onGrab) onGrab();
         return snapshot;
-    }
-};
-
-struct DrawRecorder : DrawObserver {
-    struct Draw {
-        const void* form;
-        const void* picture;
-        Single x, y, width, height;
-    };
-    std::vector<Draw> draws;
-    std::function<void()> onDraw;  // after the draw is recorded
-    void DrawPicture(const void* form, const void* picture, Single x, Single y, Single width,
-                     Single height) override {
-        draws.push_back({form, picture, x, y, width, height});
-        if (onDraw) onDraw();
     }
 };
 

@@ -1,4 +1,5 @@
 // The settings box's tiled background: which tiles one repaint draws, where and in what order.
+#include "test_draw_recorder.h"
 #include "test_settings_support.h"
 
 #include "runtime/RuntimeError.h"
@@ -19,23 +20,11 @@ struct Tile {
     friend std::ostream& operator<<(std::ostream& os, Tile t) { return os << "(" << t.x << ", " << t.y << ")"; }
 };
 
-struct DrawRecorder : DrawObserver {
-    struct Draw {
-        const void* form;
-        const void* picture;
-        Single x, y, width, height;
-    };
-    std::vector<Draw> draws;
-    void DrawPicture(const void* form, const void* picture, Single x, Single y, Single width,
-                     Single height) override {
-        draws.push_back({form, picture, x, y, width, height});
-    }
-    std::vector<Tile> Tiles() const {
-        std::vector<Tile> tiles;
-        for (const auto& d : draws) tiles.push_back({d.x, d.y});
-        return tiles;
-    }
-};
+std::vector<Tile> TilesOf(const DrawRecorder& drawn) {
+    std::vector<Tile> tiles;
+    for (const auto& d : drawn.draws) tiles.push_back({d.x, d.y});
+    return tiles;
+}
 
 // All rows of the first column from the top down, then the next column, and so on.
 std::vector<Tile> ColumnByColumn(const std::vector<Single>& columns, const std::vector<Single>& rows) {
@@ -82,7 +71,7 @@ TEST_P(TileBitmapCases, OneRepaintDrawsEveryTileColumnByColumn) {
 
     box.Form_Paint();
 
-    EXPECT_EQ(drawn.Tiles(), ColumnByColumn(c.columns, c.rows));
+    EXPECT_EQ(TilesOf(drawn), ColumnByColumn(c.columns, c.rows));
     for (const auto& d : drawn.draws) {
         EXPECT_EQ(d.form, &box);
         EXPECT_EQ(d.picture, box.Picture1.GetPicture().GetData().get());
