@@ -1,7 +1,7 @@
 #include "saver/PaintTranslucentBackdrop.h"
 
-#include "runtime/Checked.h"   // CLng
-#include "runtime/Events.h"    // PumpEvents
+#include "runtime/Types.h"   // CLng
+#include "runtime/PumpEvents.h"
 #include "runtime/Form.h"
 #include "runtime/Screen.h"    // ScreenWidth, ScreenHeight
 #include "saver/modTranslucent.h"

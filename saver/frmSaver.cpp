@@ -1,7 +1,7 @@
 #include "saver/frmSaver.h"
 
-#include "platform/user32.h"             // ShowCursor
-#include "runtime/Events.h"              // PumpEvents
+#include "winapi/user32.h"             // ShowCursor
+#include "runtime/PumpEvents.h"          // PumpEvents
 #include "runtime/Picture.h"             // LoadResPicture
 #include "runtime/Program.h"             // EndProgram
 #include "runtime/Screen.h"              // ScreenWidth, ScreenHeight, PixelTwipsX, PixelTwipsY

@@ -4,7 +4,7 @@
 //
 // Form_Load is the whole saver: it never returns, and everything else (the mouse, the key and
 // the timer handlers) runs nested inside the event pumps at the end of each AnimateStep.
-#include "runtime/Checked.h"
+#include "runtime/Types.h"
 #include "runtime/Controls.h"
 #include "runtime/Form.h"
 

@@ -1,5 +1,5 @@
 #pragma once
 // The Windows calls that take the desktop snapshot: GetDesktopWindow, GetDC and ReleaseDC
 // (user32) and BitBlt with SRCCOPY (gdi32). This module holds nothing but their declarations.
-#include "platform/gdi32.h"
-#include "platform/user32.h"
+#include "winapi/gdi32.h"
+#include "winapi/user32.h"

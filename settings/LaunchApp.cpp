@@ -1,6 +1,6 @@
 #include "settings/LaunchApp.h"
 
-#include "platform/shell32.h"
+#include "winapi/shell32.h"
 #include "runtime/Form.h"
 
 #include <cstdint>

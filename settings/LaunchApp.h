@@ -1,6 +1,6 @@
 #pragma once
 // Hands a document, program or URL to the system's shell on behalf of a form.
-#include "platform/WinTypes.h"
+#include "winapi/WinTypes.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "settings/frmConfig.h"
 
-#include "platform/shell32.h"
+#include "winapi/shell32.h"
 #include "runtime/MessageBox.h"
 #include "runtime/Picture.h"
 #include "runtime/Program.h"

@@ -1,6 +1,6 @@
 #include "settings/modInternetConnection.h"
 
-#include "platform/advapi32.h"
+#include "winapi/advapi32.h"
 
 namespace {
 

@@ -11,13 +11,7 @@
 
 namespace {
 
-const ProgramDescription kProgram{
-    "velquine",
-    {"frmSaver", "frmConfig"},
-    {"modScreenSaver", "modInternetConnection", "modTranslucent"},
-    {"LaunchApp"},
-    &Main,
-};
+const ProgramDescription kProgram{"velquine", &Main};
 
 }  // namespace
 
@@ -36,6 +30,6 @@ int RunVelquine(int& argc, char** argv) {
     }
     StartOptions options;
     options.commandLine = request.commandLine;
-    options.hostWindow = request.hostWindow;
+    options.hostWindow = static_cast<NativeWindow>(request.hostWindow);
     return RunProgram(argc, argv, kProgram, options);
 }

@@ -1,0 +1,33 @@
+#pragma once
+// A picture as the Qt backend holds it: the decoded image, every image of an icon file for
+// window icons, and the image scaled to the size it was last drawn at.
+#include "backend/Image.h"
+#include "runtime/Picture.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QSize>
+
+class QtImage : public backend::Image {
+public:
+    // `image` becomes RGB32, or ARGB32_Premultiplied when it has an alpha channel.
+    explicit QtImage(QImage image, QIcon icon = {});
+
+    backend::Size PixelSize() const override;
+    backend::Rgb PixelAt(int x, int y) const override;
+
+    const QImage& Pixels() const { return image_; }
+    const QIcon& Icon() const { return icon_; }
+    // The image scaled smoothly to `size`, kept for the next call: a picture is drawn at one
+    // size again and again, so it is scaled once.
+    const QImage& ScaledTo(QSize size) const;
+
+private:
+    QImage image_;
+    QIcon icon_;
+    mutable QImage scaled_;
+};
+
+// The Qt backend's own pictures, for its drawing and for tests that make or read pixels.
+Picture PictureFromImage(QImage image);
+const QtImage& QtImageOf(const Picture& picture);

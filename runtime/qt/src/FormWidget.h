@@ -1,0 +1,23 @@
+#pragma once
+// The top-level QWidget of a form's window. It shows the backing image, or has the window
+// painted, and hands mouse, key and close events to the form through its window's events.
+#include <QWidget>
+
+class FormWindow;
+
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget(FormWindow& window);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    QPaintEngine* paintEngine() const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    FormWindow& window_;
+};

@@ -1,0 +1,363 @@
+#include "FormWindow.h"
+
+#include "ControlPeers.h"
+#include "FormWidget.h"
+#include "HostWindow.h"
+#include "Pixels.h"
+#include "QtBackend.h"
+#include "Xcb.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include <sys/mman.h>
+
+namespace {
+
+int Logical(int devicePixels, qreal dpr) { return static_cast<int>(std::lround(devicePixels / dpr)); }
+
+// The window while it paints, as the form's canvas: device pixels drawn at logical ones.
+class PainterCanvas : public backend::Canvas {
+public:
+    PainterCanvas(QPainter& painter, qreal dpr) : painter_(painter), dpr_(dpr) {}
+    void FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen) override {
+        painter_.save();
+        painter_.setCompositionMode(CompositionFor(pen));
+        painter_.fillRect(Logical(box), ToQColor(color));
+        painter_.restore();
+    }
+    void DrawImage(const backend::Image& image, backend::Rect target) override {
+        const auto& picture = static_cast<const QtImage&>(image);
+        painter_.drawImage(Logical(target), picture.ScaledTo(QSize(target.width, target.height)));
+    }
+
+private:
+    QRectF Logical(backend::Rect r) const { return QRectF(r.x / dpr_, r.y / dpr_, r.width / dpr_, r.height / dpr_); }
+    QPainter& painter_;
+    qreal dpr_;
+};
+
+// Window managers leave a window out of the task bar and pager when its state says so before
+// it is mapped; Qt keeps states it does not manage itself.
+void MarkSkipTaskbar(WId window) {
+    xcb_connection_t* c = X11Connection();
+    if (!c) return;
+    const xcb_atom_t states[] = {InternAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), InternAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window), InternAtom(c, "_NET_WM_STATE"),
+                        XCB_ATOM_ATOM, 32, 2, states);
+    xcb_flush(c);
+}
+
+// A full-screen form must see every key; without a window manager nothing gives it the focus.
+void GrabKeyboardSoon(QWidget* widget, int attemptsLeft) {
+    if (!widget->isVisible()) return;
+    QWindow* window = widget->windowHandle();
+    if (window && window->setKeyboardGrabEnabled(true)) return;
+    if (attemptsLeft > 0)
+        QTimer::singleShot(50, widget, [widget, attemptsLeft] { GrabKeyboardSoon(widget, attemptsLeft - 1); });
+}
+
+// A copy in memory that is faulted in all at once: a full-screen copy written page by page
+// takes a page fault every 4 KB, which costs more than the copying itself.
+QImage PopulatedCopy(const QImage& image) {
+    const auto bytes = static_cast<size_t>(image.sizeInBytes());
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED) return image.copy();
+    std::memcpy(memory, image.constBits(), bytes);
+    auto* mapping = new std::pair<void*, size_t>(memory, bytes);
+    return QImage(
+        static_cast<uchar*>(memory), image.width(), image.height(), image.bytesPerLine(), image.format(),
+        [](void* info) {
+            auto* m = static_cast<std::pair<void*, size_t>*>(info);
+            munmap(m->first, m->second);
+            delete m;
+        },
+        mapping);
+}
+
+}  // namespace
+
+FormWindow::FormWindow(QtBackend& backend, backend::WindowEvents& e)
+    : events(e), backend_(backend), widget_(std::make_unique<FormWidget>(*this)) {
+    ApplyWindowFlags();
+}
+
+FormWindow::~FormWindow() = default;
+
+QWidget* FormWindow::Widget() const { return widget_.get(); }
+
+qreal FormWindow::Dpr() const {
+    const QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QSize FormWindow::DevicePixelSize() const {
+    const qreal dpr = Dpr();
+    return QSize(static_cast<int>(std::lround(widget_->width() * dpr)),
+                 static_cast<int>(std::lround(widget_->height() * dpr)));
+}
+
+// Settings ------------------------------------------------------------------------------------
+
+NativeWindow FormWindow::Handle() {
+    // QWidget::winId() can still name the window a change of flags replaced; the QWindow knows
+    // the one that exists.
+    const WId made = widget_->winId();
+    const QWindow* window = widget_->windowHandle();
+    return static_cast<NativeWindow>(window ? window->winId() : made);
+}
+
+void FormWindow::SetCaption(const std::string& caption) { widget_->setWindowTitle(QString::fromStdString(caption)); }
+
+void FormWindow::SetIcon(std::shared_ptr<const backend::Image> icon) {
+    if (!icon) return;
+    const auto& image = static_cast<const QtImage&>(*icon);
+    widget_->setWindowIcon(image.Icon().isNull() ? QIcon(QPixmap::fromImage(image.Pixels())) : image.Icon());
+}
+
+void FormWindow::SetBackColor(backend::Rgb color) {
+    backColor_ = ToQColor(color);
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::Window, backColor_);
+    widget_->setPalette(palette);
+}
+
+void FormWindow::SetStyle(const backend::WindowStyle& style) {
+    style_ = style;
+    ApplyWindowFlags();
+}
+
+void FormWindow::ApplyWindowFlags() {
+    Qt::WindowFlags flags = Qt::Window;
+    if (style_.borderless) flags |= Qt::FramelessWindowHint;
+    if (!style_.showInTaskbar) flags |= Qt::Tool;
+    if (FullScreen() && backend_.Host() == NativeWindow::None)
+        flags = Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
+    if (widget_->windowFlags() == flags) return;
+    const bool visible = widget_->isVisible();
+    widget_->setWindowFlags(flags);
+    if (visible) widget_->show();
+}
+
+void FormWindow::SetGeometry(backend::Rect area) {
+    const qreal dpr = Dpr();
+    widget_->setGeometry(Logical(area.x, dpr), Logical(area.y, dpr), Logical(area.width, dpr), Logical(area.height, dpr));
+}
+
+void FormWindow::SetClientSize(backend::Size size) {
+    const qreal dpr = Dpr();
+    widget_->resize(Logical(size.width, dpr), Logical(size.height, dpr));
+}
+
+backend::Size FormWindow::ClientSize() const {
+    const QSize size = DevicePixelSize();
+    return {size.width(), size.height()};
+}
+
+// Lifecycle -----------------------------------------------------------------------------------
+
+void FormWindow::CoverScreen() {
+    covers_ = true;
+    ApplyWindowFlags();
+    if (backend_.Host() != NativeWindow::None) {
+        EmbedInHostWindow(widget_.get(), backend_.Host());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        widget_->setGeometry(screen->geometry());
+    }
+    if (autoRedraw_) EnsureBacking();
+}
+
+void FormWindow::Show() {
+    const bool inHost = backend_.Host() != NativeWindow::None && covers_;
+    if (!style_.showInTaskbar && !FullScreen() && !inHost) MarkSkipTaskbar(widget_->winId());
+    widget_->show();
+    // A window made anew at show (after a change of its flags) missed the override cursor.
+    if (const QCursor* cursor = QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(*cursor);
+    // In a host's window the host keeps the keyboard and the stacking to itself.
+    if (FullScreen() && !inHost && QGuiApplication::platformName() == "xcb") {
+        widget_->raise();
+        GrabKeyboardSoon(widget_.get(), 40);
+    } else if (!inHost) {
+        widget_->activateWindow();  // a form opened by the user takes the keyboard focus
+    }
+}
+
+void FormWindow::Hide() { widget_->hide(); }
+bool FormWindow::IsVisible() const { return widget_->isVisible(); }
+
+// The backing image -----------------------------------------------------------------------------
+
+void FormWindow::SetAutoRedraw(bool on) {
+    autoRedraw_ = on;
+    widget_->setAttribute(Qt::WA_OpaquePaintEvent, on);
+    if (on) EnsureBacking();
+    widget_->setAttribute(Qt::WA_PaintOnScreen, on && shared_);
+}
+
+QImage& FormWindow::EnsureBacking() {
+    const QSize size = DevicePixelSize();
+    if (backing_.size() != size) {
+        QImage grown;
+        std::unique_ptr<SharedBacking> memory = MayShareBacking() ? SharedBacking::Create(size, grown) : nullptr;
+        if (!memory) grown = QImage(size, QImage::Format_RGB32);
+        grown.fill(backColor_);
+        if (!backing_.isNull()) {
+            QPainter p(&grown);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, backing_);
+        }
+        backing_ = std::move(grown);
+        shared_ = std::move(memory);
+        widget_->setAttribute(Qt::WA_PaintOnScreen, autoRedraw_ && shared_);
+    }
+    if (shared_) {
+        if (!shared_->Holds(backing_)) shared_->Adopt(backing_);
+        shared_->WaitForPuts();
+    }
+    return backing_;
+}
+
+// The window shows a shared backing by itself, so nothing else may paint on it: no control
+// that shows. The saver's form has none.
+bool FormWindow::MayShareBacking() const {
+    if (!autoRedraw_) return false;
+    return std::none_of(controls_.begin(), controls_.end(), [](const QWidget* c) { return !c->isHidden(); });
+}
+
+void FormWindow::AddControl(QWidget* control) { controls_.push_back(control); }
+void FormWindow::ForgetControl(QWidget* control) { std::erase(controls_, control); }
+
+void FormWindow::FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen) {
+    QImage& image = EnsureBacking();
+    const QRect area = ToQRect(box) & image.rect();
+    if (area.isEmpty()) return;
+    FillPixels(image, area, ToQColor(color), pen);
+    BackingChanged(area);
+}
+
+void FormWindow::DrawImage(const backend::Image& image, backend::Rect target) {
+    const auto& picture = static_cast<const QtImage&>(image);
+    const QRect whole = ToQRect(target);
+    const QImage& scaled = picture.ScaledTo(whole.size());
+    QImage& backing = EnsureBacking();
+    const QRect area = whole & backing.rect();
+    if (area.isEmpty()) return;
+    CopyPixels(backing, area.topLeft(), scaled, area.translated(-whole.topLeft()));
+    BackingChanged(area);
+}
+
+HDC FormWindow::BackingDC() {
+    if (!dc_) dc_ = std::make_unique<FormDeviceContext>(*this);
+    return dc_->Handle();
+}
+
+std::shared_ptr<const backend::Image> FormWindow::CopyOfBacking() {
+    EnsureBacking();
+    // A share of a shared backing would make the next drawing move it out of the shared memory.
+    return std::make_shared<QtImage>(shared_ ? PopulatedCopy(backing_) : backing_);
+}
+
+void FormWindow::SetBackgroundPicture(std::shared_ptr<const backend::Image> picture) {
+    picture_ = std::static_pointer_cast<const QtImage>(std::move(picture));
+    if (!autoRedraw_) widget_->update();
+}
+
+void FormWindow::PutOnWindow(const QRegion& logicalArea) {
+    const qreal dpr = Dpr();
+    QRegion device;
+    for (const QRect& r : logicalArea) {
+        const int x0 = static_cast<int>(std::floor(r.left() * dpr));
+        const int y0 = static_cast<int>(std::floor(r.top() * dpr));
+        const int x1 = static_cast<int>(std::ceil((r.right() + 1) * dpr));
+        const int y1 = static_cast<int>(std::ceil((r.bottom() + 1) * dpr));
+        device += QRect(x0, y0, x1 - x0, y1 - y0);
+    }
+    // The window's own id: QWidget::winId() can still name the window that a change of flags
+    // replaced.
+    if (QWindow* window = widget_->windowHandle()) shared_->Put(window->winId(), device);
+}
+
+void FormWindow::BackingChanged(const QRect& area) {
+    if (!widget_->isVisible()) return;
+    // A shared backing goes to the window whole once the window is exposed: an update before
+    // that would send the whole screen a second time.
+    if (shared_ && widget_->windowHandle() && !widget_->windowHandle()->isExposed()) return;
+    const qreal dpr = Dpr();
+    const int x0 = static_cast<int>(std::floor(area.left() / dpr));
+    const int y0 = static_cast<int>(std::floor(area.top() / dpr));
+    const int x1 = static_cast<int>(std::ceil((area.right() + 1) / dpr));
+    const int y1 = static_cast<int>(std::ceil((area.bottom() + 1) / dpr));
+    widget_->update(QRect(x0, y0, x1 - x0, y1 - y0));
+}
+
+void FormWindow::PaintWindow(QWidget& widget, const QRegion& area) {
+    if (autoRedraw_ && shared_) {
+        PutOnWindow(area);
+        return;
+    }
+    QPainter p(&widget);
+    const qreal dpr = Dpr();
+    if (autoRedraw_ && !backing_.isNull()) {
+        for (const QRect& r : area) {
+            const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+            p.drawImage(QRectF(r), backing_, source);
+        }
+        return;
+    }
+    p.fillRect(widget.rect(), backColor_);
+    if (picture_) {
+        const QImage& image = picture_->Pixels();
+        p.drawImage(QRectF(0, 0, image.width() / dpr, image.height() / dpr), image);
+    }
+    PainterCanvas canvas(p, dpr);
+    events.Paint(canvas);
+}
+
+void FormWindow::Resized() {
+    if (autoRedraw_) EnsureBacking();
+}
+
+// Controls --------------------------------------------------------------------------------------
+
+std::unique_ptr<backend::ControlPeer> FormWindow::MakeControl(backend::ControlKind kind, std::function<void()> onClick) {
+    return std::make_unique<QtControlPeer>(*this, kind, std::move(onClick));
+}
+
+void FormWindow::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
+    std::vector<QWidget*> widgets;
+    for (backend::ControlPeer* p : order) widgets.push_back(static_cast<QtControlPeer*>(p)->Widget());
+    for (std::size_t i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+    for (QWidget* w : widgets)
+        if (!w->isHidden()) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
+}
+
+// The form's device context ---------------------------------------------------------------------
+
+QImage FormDeviceContext::Read(const QRect& area) {
+    if (!window_.AutoRedraw()) return {};
+    QImage& backing = window_.EnsureBacking();
+    return backing.copy(area & backing.rect());
+}
+
+QImage* FormDeviceContext::Surface() {
+    if (!window_.AutoRedraw()) return nullptr;
+    return &window_.EnsureBacking();
+}
+
+void FormDeviceContext::Changed(const QRect& area) {
+    window_.BackingChanged(area & window_.BackingRect());
+}

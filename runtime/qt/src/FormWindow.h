@@ -1,0 +1,95 @@
+#pragma once
+// A form's window on Qt: a top-level QWidget, its backing image (in memory shared with the X
+// server where it can be), the device context over that image, and the controls' widgets.
+#include "DeviceContext.h"
+#include "SharedBacking.h"
+#include "backend/Window.h"
+#include "qtbackend/QtImage.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class FormWidget;
+class FormWindow;
+class QtBackend;
+
+// The device context of a form: its backing image.
+class FormDeviceContext : public DeviceContext {
+public:
+    explicit FormDeviceContext(FormWindow& window) : window_(window) {}
+    QImage Read(const QRect& area) override;
+    QImage* Surface() override;
+    void Changed(const QRect& area) override;
+
+private:
+    FormWindow& window_;
+};
+
+class FormWindow : public backend::Window, private backend::Canvas {
+public:
+    FormWindow(QtBackend& backend, backend::WindowEvents& events);
+    ~FormWindow() override;
+
+    NativeWindow Handle() override;
+    void SetCaption(const std::string& caption) override;
+    void SetIcon(std::shared_ptr<const backend::Image> icon) override;
+    void SetBackColor(backend::Rgb color) override;
+    void SetStyle(const backend::WindowStyle& style) override;
+    void SetGeometry(backend::Rect area) override;
+    void SetClientSize(backend::Size size) override;
+    backend::Size ClientSize() const override;
+    void CoverScreen() override;
+    void Show() override;
+    void Hide() override;
+    bool IsVisible() const override;
+    void SetAutoRedraw(bool on) override;
+    backend::Canvas& Backing() override { return *this; }
+    HDC BackingDC() override;
+    std::shared_ptr<const backend::Image> CopyOfBacking() override;
+    void SetBackgroundPicture(std::shared_ptr<const backend::Image> picture) override;
+    std::unique_ptr<backend::ControlPeer> MakeControl(backend::ControlKind kind, std::function<void()> onClick) override;
+    void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override;
+
+    // For the widget, the device context and the controls.
+    backend::WindowEvents& events;
+    QWidget* Widget() const;
+    bool AutoRedraw() const { return autoRedraw_; }
+    qreal Dpr() const;
+    QImage& EnsureBacking();         // sized to the window, keeping what it held, ready to draw on
+    void BackingChanged(const QRect& deviceArea);
+    // Paints the window: the backing image, or the background and then the form's Paint.
+    void PaintWindow(QWidget& widget, const QRegion& logicalArea);
+    QRect BackingRect() const { return backing_.rect(); }
+    void Resized();
+    // The controls' widgets, children of the window's; a control goes before its window.
+    void AddControl(QWidget* control);
+    void ForgetControl(QWidget* control);
+
+private:
+    // The backing, as the form's canvas.
+    void FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen) override;
+    void DrawImage(const backend::Image& image, backend::Rect target) override;
+
+    bool FullScreen() const { return style_.coversScreen; }
+    bool MayShareBacking() const;
+    void ApplyWindowFlags();
+    void PutOnWindow(const QRegion& logicalArea);
+    QSize DevicePixelSize() const;
+
+    QtBackend& backend_;
+    std::unique_ptr<FormWidget> widget_;
+    backend::WindowStyle style_;
+    bool covers_ = false;            // CoverScreen was called
+    bool autoRedraw_ = false;
+    QImage backing_;                 // device pixels, kept while AutoRedraw is on
+    // The memory of backing_ when the X server shares it; null: the window paints it through Qt.
+    std::unique_ptr<SharedBacking> shared_;
+    QColor backColor_;
+    std::shared_ptr<const QtImage> picture_;  // the background picture
+    std::unique_ptr<FormDeviceContext> dc_;
+    std::vector<QWidget*> controls_;
+};

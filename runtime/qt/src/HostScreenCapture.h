@@ -1,0 +1,20 @@
+#pragma once
+// The desktop as a screen-saver host hands it over. xscreensaver saves a screenshot of the
+// desktop before it blanks the screen and stores it on its window as the property
+// _SCREENSAVER_SCREENSHOT (one PIXMAP); by the time the saver starts, the screen itself may
+// already be black.
+#include "qtbackend/ScreenCapture.h"
+#include "runtime/NativeWindow.h"
+
+class HostScreenCapture : public ScreenCapture {
+public:
+    explicit HostScreenCapture(NativeWindow window) : window_(window) {}
+
+    // The desktop under the host's window, one image pixel per device pixel, in the window's
+    // size: from the host's screenshot where it has one, from the window's root as displayed
+    // now elsewhere. Null when the window or the display is gone.
+    QImage Grab() override;
+
+private:
+    NativeWindow window_;
+};

@@ -1,0 +1,166 @@
+#include "HostWindow.h"
+
+#include "Xcb.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QRect>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+ReplyPtr<xcb_get_window_attributes_reply_t> Attributes(xcb_connection_t* c, xcb_window_t w) {
+    xcb_generic_error_t* error = nullptr;
+    auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), &error);
+    return Checked(reply, error);
+}
+
+// Follows the host's window: its size, and its end. Lives as long as the form's widget.
+class HostEmbedding : public QObject, public QAbstractNativeEventFilter {
+public:
+    HostEmbedding(QWidget* top, xcb_window_t host)
+        : QObject(top), top_(top), host_(host) {
+        WatchHost();
+        top_->installEventFilter(this);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        Attach();
+    }
+
+    ~HostEmbedding() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+protected:
+    // A new native window (after a window-flag change) starts on the root: embed it again.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == top_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+            Attach();
+        return false;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        switch (event->response_type & ~0x80) {
+        case XCB_CONFIGURE_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (e->window == host_) {
+                Fill(QSize(e->width, e->height));
+            } else if (e->window == OwnWindow() && !hostSize_.isEmpty() &&
+                       (QRect(e->x, e->y, e->width, e->height) != QRect(QPoint(0, 0), hostSize_))) {
+                // Qt sizes its window from the rounded logical size on show: put it right.
+                ConfigureOwnWindow();
+            }
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            // A host that went away without ending us must not leave a saver running blind.
+            if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == host_)
+                QMetaObject::invokeMethod(top_, "close", Qt::QueuedConnection);
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Our own event mask on the host's window, so that its resizes and its end reach us; the
+    // host's selections are its own and stay as they are.
+    void WatchHost() {
+        xcb_connection_t* c = X11Connection();
+        if (!c) return;
+        auto attributes = Attributes(c, host_);
+        if (!attributes) return;
+        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, host_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
+
+    // The reparenting is done on the X server, behind Qt's back: Qt handles a native parent that
+    // is foreign to it badly (a later window-flag change crashes in show), while to Qt a top-level
+    // window stays valid wherever the server puts it.
+    void Attach() {
+        xcb_connection_t* c = X11Connection();
+        if (!c || attaching_) return;
+        attaching_ = true;
+        const auto own = static_cast<xcb_window_t>(top_->winId());
+        if (QWindow* w = top_->windowHandle()) {
+            const Qt::WindowFlags hostKeeps = Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+            if ((w->flags() & hostKeeps) != hostKeeps) w->setFlags(w->flags() | hostKeeps);
+        }
+        if (ParentOf(c, own) != host_) {
+            xcb_reparent_window(c, own, host_, 0, 0);
+            xcb_flush(c);
+        }
+        Fill(HostWindowPixelSize(static_cast<NativeWindow>(host_)));
+        attaching_ = false;
+    }
+
+    static xcb_window_t ParentOf(xcb_connection_t* c, xcb_window_t w) {
+        xcb_generic_error_t* error = nullptr;
+        const auto tree = Checked(xcb_query_tree_reply(c, xcb_query_tree(c, w), &error), error);
+        return tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
+    xcb_window_t OwnWindow() const {
+        QWindow* w = top_->windowHandle();
+        return w ? static_cast<xcb_window_t>(w->winId()) : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
+    void Fill(QSize devicePixels) {
+        QWindow* w = top_->windowHandle();
+        if (!w || devicePixels.isEmpty()) return;
+        hostSize_ = devicePixels;
+        const qreal dpr = w->devicePixelRatio();
+        top_->setGeometry(0, 0, qRound(devicePixels.width() / dpr), qRound(devicePixels.height() / dpr));
+        ConfigureOwnWindow();
+    }
+
+    // The logical size rounds; the native window must match the host's to the pixel.
+    void ConfigureOwnWindow() {
+        xcb_connection_t* c = X11Connection();
+        const xcb_window_t own = OwnWindow();
+        if (!c || own == XCB_WINDOW_NONE) return;
+        const uint32_t values[] = {0, 0, static_cast<uint32_t>(hostSize_.width()),
+                                   static_cast<uint32_t>(hostSize_.height())};
+        xcb_configure_window(c, own,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        xcb_flush(c);
+    }
+
+    QWidget* top_;
+    xcb_window_t host_;
+    QSize hostSize_;           // device pixels, as last read from the host
+    bool attaching_ = false;
+};
+
+}  // namespace
+
+bool HostWindowExists(NativeWindow id) {
+    xcb_connection_t* c = X11Connection();
+    return c && id != NativeWindow::None && Attributes(c, static_cast<xcb_window_t>(id)) != nullptr;
+}
+
+QSize HostWindowPixelSize(NativeWindow id) {
+    xcb_connection_t* c = X11Connection();
+    if (!c || id == NativeWindow::None) return {};
+    const auto w = static_cast<xcb_window_t>(id);
+    xcb_generic_error_t* error = nullptr;
+    const auto g = Checked(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), &error), error);
+    return g ? QSize(g->width, g->height) : QSize();
+}
+
+void EmbedInHostWindow(QWidget* top, NativeWindow id) {
+    if (!top || !HostWindowExists(id)) return;
+    for (QObject* child : top->children())
+        if (dynamic_cast<HostEmbedding*>(child)) return;
+    new HostEmbedding(top, static_cast<xcb_window_t>(id));
+}

@@ -1,0 +1,212 @@
+#include "QtBackend.h"
+
+#include "FormWindow.h"
+#include "HostWindow.h"
+#include "Signals.h"
+#include "Xcb.h"
+#include "qtbackend/QtImage.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtBackend* theBackend = nullptr;
+
+// Qt aborts when it cannot open the display; say so in one line instead.
+bool DisplayOpens(std::string& failure) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::string(platform).rfind("xcb", 0) != 0) return true;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        failure = "no display: DISPLAY is not set";
+        return false;
+    }
+    xcb_connection_t* c = xcb_connect(display, nullptr);
+    const bool ok = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    if (!ok) failure = std::string("cannot open display ") + display;
+    return ok;
+}
+
+std::string Hex(NativeWindow window) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(window));
+    return text;
+}
+
+// A blank override cursor hides the pointer over every window of the program.
+class BlankCursor : public PointerService {
+public:
+    void SetHidden(bool hide) override {
+        if (hide == hidden_ || !qGuiApp) return;
+        hidden_ = hide;
+        if (hide) QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        else QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool hidden_ = false;
+};
+
+BlankCursor blankCursor;
+
+PointerService& Pointer() { return Seam<PointerService>::Or(blankCursor); }
+
+class QtMessageBoxes : public MessageBoxService {
+public:
+    Integer Show(const std::string& prompt, Integer, const std::string& title) override {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(prompt),
+                        QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setIcon(QIcon());  // buttons code 0: no icon anywhere
+        box.exec();
+        return Integer(1);  // vbOK
+    }
+};
+
+QtMessageBoxes messageBoxes;
+
+class QtTimerPeer : public backend::TimerPeer {
+public:
+    explicit QtTimerPeer(std::function<void()> onTick) {
+        QObject::connect(&timer_, &QTimer::timeout, [tick = std::move(onTick)] { tick(); });
+    }
+    void SetInterval(int milliseconds) override {
+        if (milliseconds > 0) timer_.start(milliseconds);
+        else timer_.stop();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// The screen's logical DPI and device pixel ratio; 96 DPI and 1:1 without one.
+QScreen* PrimaryScreen() { return qGuiApp ? QGuiApplication::primaryScreen() : nullptr; }
+double LogicalDpi() {
+    QScreen* s = PrimaryScreen();
+    return s ? s->logicalDotsPerInch() : 96.0;
+}
+double DevicePixelRatio() {
+    QScreen* s = PrimaryScreen();
+    return s ? s->devicePixelRatio() : 1.0;
+}
+
+}  // namespace
+
+std::unique_ptr<backend::Backend> backend::MakeBackend() { return std::make_unique<QtBackend>(); }
+
+QtBackend::QtBackend() { theBackend = this; }
+QtBackend::~QtBackend() {
+    if (theBackend == this) theBackend = nullptr;
+}
+QtBackend& QtBackend::Get() { return *theBackend; }
+
+bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::ProgramEvents& events, std::string& failure) {
+    if (app_) return true;
+    if (!DisplayOpens(failure)) return false;
+    app_ = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QFont font("Liberation Sans");
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
+    wake_ = std::make_unique<QTimer>();
+    wake_->setSingleShot(true);
+    wake_->setTimerType(Qt::PreciseTimer);
+
+    if (host != NativeWindow::None) {
+        if (!HostWindowExists(host)) {
+            failure = "no such window: " + Hex(host);
+            return false;
+        }
+        host_ = host;
+        hostCapture_ = std::make_unique<HostScreenCapture>(host);
+    }
+    InstallEndSignals([&events] { events.CloseRequested(); });
+    // From here the program ends only at Exit, never while the decoding goes on.
+    decoder_.Start();
+    return true;
+}
+
+backend::Size QtBackend::ScreenPixels() {
+    if (host_ != NativeWindow::None) {
+        const QSize size = HostWindowPixelSize(host_);
+        return {size.width(), size.height()};
+    }
+    QScreen* s = PrimaryScreen();
+    if (!s) return {};
+    const double dpr = DevicePixelRatio();
+    return {static_cast<int>(std::lround(s->geometry().width() * dpr)),
+            static_cast<int>(std::lround(s->geometry().height() * dpr))};
+}
+
+double QtBackend::TwipsPerPixelX() { return 1440.0 / LogicalDpi() / DevicePixelRatio(); }
+double QtBackend::TwipsPerPixelY() { return 1440.0 / LogicalDpi() / DevicePixelRatio(); }
+
+std::unique_ptr<backend::Window> QtBackend::MakeWindow(backend::WindowEvents& events) {
+    return std::make_unique<FormWindow>(*this, events);
+}
+
+std::unique_ptr<backend::TimerPeer> QtBackend::MakeTimer(std::function<void()> onTick) {
+    return std::make_unique<QtTimerPeer>(std::move(onTick));
+}
+
+std::shared_ptr<const backend::Image> QtBackend::DecodePicture(const std::string& path) {
+    const QString name = QString::fromStdString(path);
+    std::optional<std::vector<QImage>> ahead = decoder_.Take(name);
+    const std::vector<QImage> images = ahead ? std::move(*ahead) : DecodeAhead::DecodeImages(name);
+    if (images.empty()) return nullptr;
+    QIcon icon;
+    if (name.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive))
+        for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+    return std::make_shared<QtImage>(images.front(), icon);
+}
+
+void QtBackend::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtBackend::ProcessPostedEvents() { QCoreApplication::sendPostedEvents(); }
+
+void QtBackend::WaitForEvents(int milliseconds) {
+    wake_->start(milliseconds);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::RunLoop() { QCoreApplication::exec(); }
+void QtBackend::QuitLoops() { QCoreApplication::exit(0); }
+
+MessageBoxService& QtBackend::MessageBoxes() { return messageBoxes; }
+
+ScreenCapture& QtBackend::DesktopCapture() {
+    if (hostCapture_) return *hostCapture_;
+    return screen_;
+}
+
+int QtBackend::ChangeCursorCounter(bool show) {
+    cursorCounter_ += show ? 1 : -1;
+    Pointer().SetHidden(cursorCounter_ < 0);
+    return cursorCounter_;
+}
+
+void QtBackend::RestorePointer() {
+    cursorCounter_ = 0;
+    Pointer().SetHidden(false);
+}
+
+void QtBackend::Exit(int status) {
+    // The application object's teardown takes tens of milliseconds (Qt's font database loads
+    // fontconfig's whole configuration only to free it) and frees nothing that the kernel
+    // does not: send what is still to go to the X server, and end here.
+    if (xcb_connection_t* c = X11Connection()) xcb_flush(c);
+    std::fflush(nullptr);
+    std::_Exit(status);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The runtime's backend on Linux: Qt 6 Widgets over X11. It also keeps what the Linux
+// stand-ins of user32 and gdi32 need: the cursor's display counter and the desktop's pixels.
+#include "DecodeAhead.h"
+#include "HostScreenCapture.h"
+#include "X11ScreenCapture.h"
+#include "backend/Backend.h"
+#include "qtbackend/InstanceLock.h"
+#include "qtbackend/Pointer.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <memory>
+
+class QtBackend : public backend::Backend {
+public:
+    QtBackend();
+    ~QtBackend() override;
+    // The one made by MakeBackend, for the Windows stand-ins.
+    static QtBackend& Get();
+
+    bool Open(int& argc, char** argv, NativeWindow host, backend::ProgramEvents& events, std::string& failure) override;
+    backend::Size ScreenPixels() override;
+    double TwipsPerPixelX() override;
+    double TwipsPerPixelY() override;
+    std::unique_ptr<backend::Window> MakeWindow(backend::WindowEvents& events) override;
+    std::unique_ptr<backend::TimerPeer> MakeTimer(std::function<void()> onTick) override;
+    std::shared_ptr<const backend::Image> DecodePicture(const std::string& name) override;
+    void ProcessEvents() override;
+    void ProcessPostedEvents() override;
+    void WaitForEvents(int milliseconds) override;
+    void RunLoop() override;
+    void QuitLoops() override;
+    MessageBoxService& MessageBoxes() override;
+    InstanceService& Instance() override { return lock_; }
+    void RegisterRunningCopy() override { lock_.RegisterRunningCopy(); }
+    void RestorePointer() override;
+    [[noreturn]] void Exit(int status) override;
+
+    NativeWindow Host() const { return host_; }
+    // Where the desktop DC reads the screen: the host's snapshot in a host's window.
+    ScreenCapture& DesktopCapture();
+    // ShowCursor's display counter: raised or lowered, the pointer hidden while negative.
+    int ChangeCursorCounter(bool show);
+
+private:
+    std::unique_ptr<QApplication> app_;
+    NativeWindow host_ = NativeWindow::None;
+    std::unique_ptr<HostScreenCapture> hostCapture_;
+    X11ScreenCapture screen_;
+    InstanceLock lock_;
+    DecodeAhead decoder_;
+    std::unique_ptr<QTimer> wake_;   // ends a wait for events at its deadline
+    int cursorCounter_ = 0;
+};

@@ -1,0 +1,7 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP become a request to close every loaded form, handled like any
+// other event, so the program ends the way its forms end it.
+#include <functional>
+
+// Once per process; `onSignal` runs from the event loop.
+void InstallEndSignals(std::function<void()> onSignal);

@@ -1,0 +1,66 @@
+#include "X11ScreenCapture.h"
+
+#include "XShm.h"
+#include "Xcb.h"
+#include "backend/StartupTrace.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <xcb/shm.h>
+
+namespace {
+
+// Has the server write the whole root window (every window on it included, at device pixels)
+// into the shared memory of `segment`, which must have the screen's size. Where Qt's grab has
+// the pixels sent over the connection and then converts them, this is three times faster.
+bool GetRootInto(const XShmSegment& segment) {
+    xcb_connection_t* c = segment.Connection();
+    const xcb_window_t root = XShmRoot(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (root == XCB_WINDOW_NONE || segment.Size() != QSize(screen->width_in_pixels, screen->height_in_pixels))
+        return false;
+    xcb_generic_error_t* error = nullptr;
+    const auto reply = Checked(
+        xcb_shm_get_image_reply(c,
+                                xcb_shm_get_image(c, root, 0, 0, screen->width_in_pixels, screen->height_in_pixels,
+                                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.Id(), 0),
+                                &error),
+        error);
+    return reply != nullptr;
+}
+
+QSize ScreenPixels() {
+    xcb_connection_t* c = X11Connection();
+    if (!c) return {};
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    return QSize(screen->width_in_pixels, screen->height_in_pixels);
+}
+
+// The root window in an image over shared memory of its own.
+QImage GrabShared() {
+    const auto segment = XShmSegment::Create(ScreenPixels());
+    return segment && GetRootInto(*segment) ? XShmSegment::ImageOver(segment) : QImage();
+}
+
+}  // namespace
+
+bool X11ScreenCapture::GrabsOnFirstRead() const { return XShmRoot(X11Connection()) != XCB_WINDOW_NONE; }
+
+// Straight into a full-screen backing in shared memory: no snapshot of our own, no copy.
+bool X11ScreenCapture::GrabInto(QImage& target) {
+    StartupSpan span("snapshot");
+    const auto segment = XShmSegment::Holding(target);
+    return segment && target.isDetached() && GetRootInto(*segment);
+}
+
+QImage X11ScreenCapture::Grab() {
+    StartupSpan span("snapshot");
+    QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    if (!screen) return {};
+    if (QImage shared = GrabShared(); !shared.isNull()) return shared;
+    QImage image = screen->grabWindow(0).toImage();
+    image.setDevicePixelRatio(1.0);
+    return image.convertToFormat(QImage::Format_RGB32);
+}

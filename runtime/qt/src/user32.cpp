@@ -1,0 +1,63 @@
+// The Linux stand-ins of the user32 calls that the system makes.
+#include "winapi/user32.h"
+
+#include "DeviceContext.h"
+#include "QtBackend.h"
+
+#include <memory>
+
+namespace {
+
+ScreenCapture& Desktop() { return Seam<ScreenCapture>::Or(QtBackend::Get().DesktopCapture()); }
+
+// The desktop's context: the screen as captured when the context was taken, or, where the
+// capture allows it, when it is read, which in the system is at once. A read straight into a
+// surface keeps nothing here; a later read captures again.
+class ScreenContext : public DeviceContext {
+public:
+    explicit ScreenContext(QImage pixels) : pixels_(std::move(pixels)), captured_(true) {}
+    ScreenContext() = default;
+    QImage Read(const QRect& area) override {
+        if (!captured_) {
+            pixels_ = Desktop().Grab();
+            captured_ = true;
+        }
+        if (pixels_.isNull()) return {};
+        // The whole screen, as a copy is asked for it, shares the pixels instead of copying them.
+        if (area.contains(pixels_.rect())) return pixels_;
+        return pixels_.copy(area & pixels_.rect());
+    }
+    // The whole screen into a whole surface of its size: the capture may write it there itself.
+    bool ReadInto(QImage& surface, const QRect& area) override {
+        if (captured_ || area.topLeft() != QPoint(0, 0) || !area.contains(surface.rect())) return false;
+        return Desktop().GrabInto(surface);
+    }
+
+private:
+    QImage pixels_;
+    bool captured_ = false;
+};
+
+// The desktop window has no window of its own on X11; one constant stands for it.
+HWND const kDesktopWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10010));
+
+}  // namespace
+
+int ShowCursor(BOOL bShow) { return QtBackend::Get().ChangeCursorCounter(bShow != 0); }
+
+HWND GetDesktopWindow() { return kDesktopWindow; }
+
+HDC GetDC(HWND hWnd) {
+    if (hWnd != kDesktopWindow) return nullptr;
+    if (Desktop().GrabsOnFirstRead()) return (new ScreenContext())->Handle();
+    QImage pixels = Desktop().Grab();
+    if (pixels.isNull()) return nullptr;
+    return (new ScreenContext(std::move(pixels)))->Handle();
+}
+
+int ReleaseDC(HWND, HDC hDC) {
+    auto* context = dynamic_cast<ScreenContext*>(DeviceContext::From(hDC));
+    if (!context) return 0;
+    delete context;
+    return 1;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The minimum frame time. A drawing into a backing image marks a frame; the first event pump
+// after it waits out what remains of the frame time, handling events meanwhile.
+#include <chrono>
+#include <optional>
+
+class FramePacer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void SetFrameTime(int milliseconds) { frameMs_ = milliseconds; }
+    int FrameTime() const { return frameMs_; }
+    void NoteFrameDrawn() { drawn_ = true; }
+
+    struct Due {
+        bool frameDrawn = false;   // a frame was drawn since the last call
+        std::optional<Clock::time_point> waitUntil;  // the pump must wait until then
+    };
+    // Called by each event pump.
+    Due Next(Clock::time_point now);
+
+private:
+    int frameMs_ = 20;
+    bool drawn_ = false;
+    Clock::time_point frameStart_ = Clock::now();
+};

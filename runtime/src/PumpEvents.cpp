@@ -1,0 +1,45 @@
+#include "runtime/PumpEvents.h"
+
+#include "Runtime.h"
+#include "backend/Observers.h"
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Asking the window system for new events costs a few microseconds even when there are none,
+// and the saver pumps 501 times a frame. So within a run of pumps it is asked at a frame's
+// first pump and then at most once a millisecond; what the program posts itself is handled
+// at every pump. An event is thus handled at most a millisecond later than it could be.
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
+
+// Waits until the deadline while handling events as they come.
+void WaitHandlingEvents(Runtime& runtime, Clock::time_point deadline) {
+    while (!runtime.HandlersStopped()) {
+        const auto now = Clock::now();
+        if (now >= deadline) break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        runtime.Backend().WaitForEvents(static_cast<int>(left));
+        runtime.lastPoll = Clock::now();
+    }
+}
+
+}  // namespace
+
+void PumpEvents() {
+    Runtime& runtime = Runtime::Get();
+    if (auto* observer = Seam<PumpObserver>::Get()) observer->Pumped();
+    const auto now = Clock::now();
+    const FramePacer::Due due = runtime.pacer.Next(now);
+    if (due.waitUntil) {
+        WaitHandlingEvents(runtime, *due.waitUntil);
+    } else if (due.frameDrawn || now - runtime.lastPoll >= kPollInterval) {
+        runtime.Backend().ProcessEvents();
+        runtime.lastPoll = Clock::now();
+    } else {
+        runtime.Backend().ProcessPostedEvents();
+    }
+    runtime.RethrowPending();
+}

@@ -1,0 +1,66 @@
+#include "Runtime.h"
+
+#include "FormImpl.h"
+
+#include <algorithm>
+
+namespace {
+
+// Never destroyed: the process may end inside the window system's library (a lost X server
+// ends it with exit()), and tearing windows down then would crash.
+Runtime* theRuntime = nullptr;
+
+}  // namespace
+
+Runtime::Runtime() : backend_(backend::MakeBackend()) {}
+
+Runtime& Runtime::Get() {
+    if (!theRuntime) theRuntime = new Runtime();
+    return *theRuntime;
+}
+
+Form* Runtime::FindForm(std::type_index type) const {
+    for (const auto& [t, form] : forms_)
+        if (t == type) return form.get();
+    return nullptr;
+}
+
+void Runtime::KeepForm(std::type_index type, std::unique_ptr<Form> form) { forms_.emplace_back(type, std::move(form)); }
+
+bool Runtime::AnyFormLoaded() const {
+    return std::any_of(forms_.begin(), forms_.end(), [](const auto& f) { return f.second->IsLoaded(); });
+}
+
+std::vector<Form*> Runtime::Forms() const {
+    std::vector<Form*> forms;
+    for (const auto& [type, form] : forms_) forms.push_back(form.get());
+    return forms;
+}
+
+void Runtime::DestroyForms() { forms_.clear(); }
+
+void Runtime::KeepPending(std::exception_ptr error) {
+    if (!pending) pending = error;
+    if (InLoop()) backend_->QuitLoops();
+}
+
+void Runtime::RethrowPending() {
+    if (auto e = pending) {
+        pending = nullptr;
+        std::rethrow_exception(e);
+    }
+}
+
+void Runtime::EndIfNoFormLoaded() {
+    if (mainReturned && !AnyFormLoaded() && InLoop()) backend_->QuitLoops();
+}
+
+Form* FindFormInstance(std::type_index form) { return Runtime::Get().FindForm(form); }
+
+void KeepFormInstance(std::type_index form, Form* instance) {
+    Runtime::Get().KeepForm(form, std::unique_ptr<Form>(instance));
+}
+
+void Runtime::CloseRequested() {
+    for (Form* form : Forms()) FormAccess::Of(*form).RequestClose(vbAppTaskManager);
+}

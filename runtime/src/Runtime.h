@@ -1,0 +1,84 @@
+#pragma once
+// The runtime of the one program that this process runs: its backend, its start options, its
+// forms, the runtime's own event loops now running, the error that a handler threw, and the
+// end. Everything of the runtime that outlives a call lives here.
+#include "FramePacer.h"
+#include "backend/Backend.h"
+#include "runtime/Form.h"
+#include "runtime/Program.h"
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+class Runtime : public backend::ProgramEvents {
+public:
+    // The one runtime; its backend is made, not yet opened, on first use.
+    static Runtime& Get();
+
+    backend::Backend& Backend() { return *backend_; }
+
+    std::string name = "velquine";
+    StartOptions options;
+    std::optional<bool> previousInstance;   // asked of the instance service on first use
+    bool mainReturned = false;
+    bool ended = false;                     // EndProgram ran, or an error was reported: no more handlers
+    std::exception_ptr pending;             // thrown by a handler, to come out of the running call
+    FramePacer pacer;
+    std::chrono::steady_clock::time_point lastPoll;  // the window system was last asked for events
+
+    // The forms, each created on first use and kept until the end.
+    Form* FindForm(std::type_index type) const;
+    void KeepForm(std::type_index type, std::unique_ptr<Form> form);
+    bool AnyFormLoaded() const;
+    std::vector<Form*> Forms() const;
+    void DestroyForms();                    // windows go before the backend does
+
+    // One of the runtime's own event loops, running while this lives.
+    class Loop {
+    public:
+        explicit Loop(Runtime& runtime) : runtime_(runtime) { ++runtime_.loopDepth_; }
+        ~Loop() { --runtime_.loopDepth_; }
+        Loop(const Loop&) = delete;
+        Loop& operator=(const Loop&) = delete;
+
+    private:
+        Runtime& runtime_;
+    };
+    bool InLoop() const { return loopDepth_ > 0; }
+
+    // Handlers: what one throws is kept (the first only) and comes out of the runtime call
+    // that runs events; every loop of the runtime's own ends for it.
+    bool HandlersStopped() const { return ended || pending; }
+    void KeepPending(std::exception_ptr error);
+    void RethrowPending();
+    // Ends the runtime's loop once the start-up has returned and no form is loaded.
+    void EndIfNoFormLoaded();
+
+    // SIGTERM or the end of the session: every loaded form is asked to close.
+    void CloseRequested() override;
+
+private:
+    Runtime();
+    std::unique_ptr<backend::Backend> backend_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<Form>>> forms_;
+    int loopDepth_ = 0;
+};
+
+// Runs a handler, keeping what it throws (see Runtime::KeepPending); after EndProgram or an
+// error, no handler runs.
+template <class F>
+void Dispatch(F&& handler) {
+    Runtime& runtime = Runtime::Get();
+    if (runtime.HandlersStopped()) return;
+    try {
+        handler();
+    } catch (...) {
+        runtime.KeepPending(std::current_exception());
+    }
+}

@@ -1,0 +1,56 @@
+#include "runtime/testing/Startup.h"
+
+#include "FormImpl.h"
+#include "Runtime.h"
+#include "Startup.h"
+
+#include <cstdio>
+
+namespace {
+
+struct NoProgramEvents : backend::ProgramEvents {
+    void CloseRequested() override { Runtime::Get().CloseRequested(); }
+};
+
+NoProgramEvents programEvents;
+
+}  // namespace
+
+bool StartRuntimeForTests(int& argc, char** argv) {
+    std::string failure;
+    if (Runtime::Get().Backend().Open(argc, argv, NativeWindow::None, programEvents, failure)) return true;
+    std::fprintf(stderr, "tests: %s\n", failure.c_str());
+    return false;
+}
+
+void EndRuntimeForTests() { Runtime::Get().DestroyForms(); }
+
+StartupOutcome RunStartupForTest(const std::string& commandLine, void (*startup)()) {
+    Runtime& runtime = Runtime::Get();
+    runtime.options.commandLine = commandLine;
+    runtime.previousInstance.reset();
+    StartupOutcome result;
+    const StartupResult outcome = RunStartup(startup, false, result.errorNumber);
+    result.kind = outcome == StartupResult::Ended   ? StartupOutcome::Kind::Ended
+                  : outcome == StartupResult::Error ? StartupOutcome::Kind::Error
+                                                    : StartupOutcome::Kind::Returned;
+    for (Form* form : runtime.Forms())
+        if (form->IsLoaded()) result.loadedForms.push_back(FormAccess::Of(*form).name);
+    return result;
+}
+
+void ResetProgramForTest() {
+    Runtime& runtime = Runtime::Get();
+    runtime.DestroyForms();
+    runtime.options = StartOptions{};
+    runtime.previousInstance.reset();
+    runtime.mainReturned = false;
+    runtime.ended = false;
+    runtime.pending = nullptr;
+    const int frameMs = runtime.pacer.FrameTime();
+    runtime.pacer = FramePacer{};
+    runtime.pacer.SetFrameTime(frameMs);
+    runtime.Backend().RestorePointer();
+}
+
+void SetMinimumFrameTime(int milliseconds) { Runtime::Get().pacer.SetFrameTime(milliseconds); }
