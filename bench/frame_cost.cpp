@@ -8,12 +8,15 @@
 //     velquine_bench_frames --growth WARMUP FRAMES
 //         prints "rss-kb BEFORE AFTER": the resident size after WARMUP frames and after
 //         FRAMES more.
-#include "platform/Xcb.h"
-#include "runtime/Seams.h"
+#include "runtime/testing/Seams.h"
+#include "runtime/testing/Startup.h"
 #include "saver/frmSaver.h"
 #include "startup/modScreenSaver.h"
 
-#include <QApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdio>
@@ -37,9 +40,10 @@ long ResidentKb() {
     return -1;
 }
 
-// Waits until the X server has handled everything sent so far.
+// Waits until the X server has handled everything sent so far, on the program's connection.
 void SyncWithServer() {
-    if (xcb_connection_t* c = X11Connection())
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
@@ -87,13 +91,15 @@ int main(int argc, char** argv) {
     clock.warmup = std::atol(argv[first]);
     clock.frames = std::atol(argv[first + 1]);
 
-    QApplication app(argc, argv);
+    if (!StartRuntimeForTests(argc, argv)) return 1;
     NoOtherCopy noOtherCopy;
-    InstallInstanceService(&noOtherCopy);
+    Seam<InstanceService>::Override instance(noOtherCopy);
     SetMinimumFrameTime(0);
-    InstallPumpObserver(&clock);
-    const StartupOutcome outcome = RunStartupForTest("/S", &Main);
-    InstallPumpObserver(nullptr);
+    StartupOutcome outcome;
+    {
+        Seam<PumpObserver>::Override observer(clock);
+        outcome = RunStartupForTest("/S", &Main);
+    }
     if (outcome.kind != StartupOutcome::Kind::Ended || clock.elapsedUs <= 0) {
         std::fprintf(stderr, "the saver did not run its frames\n");
         return 1;

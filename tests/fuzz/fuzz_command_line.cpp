@@ -8,11 +8,11 @@
 //
 // Besides crashes and sanitizer reports, it traps on any answer that breaks the adapter's or
 // Main's contract, since a wrong answer to odd input is a fault as much as a crash is.
-#include "runtime/Seams.h"
+#include "runtime/PumpEvents.h"
+#include "runtime/testing/Seams.h"
+#include "runtime/testing/Startup.h"
 #include "startup/HostAdapter.h"
 #include "startup/modScreenSaver.h"
-
-#include <QApplication>
 
 #include <algorithm>
 #include <cctype>
@@ -125,16 +125,16 @@ void CheckDispatch(const std::string& commandLine) {
     }
     ResetProgramForTest();
     // The shown and closed window left events queued; without a loop they would pile up.
-    QCoreApplication::processEvents();
+    PumpEvents();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    new QApplication(*argc, *argv);  // lives as long as the process
-    InstallInstanceService(&anotherCopy);
-    InstallMessageBoxService(&noMessageBoxes);
+    if (!StartRuntimeForTests(*argc, *argv)) return 1;  // the runtime lives as long as the process
+    static Seam<InstanceService>::Override instance(anotherCopy);
+    static Seam<MessageBoxService>::Override messageBoxes(noMessageBoxes);
     return 0;
 }
 

@@ -1,13 +1,18 @@
-// The unit tests run headless: a QApplication on Qt's offscreen platform, one for all tests.
-#include <gtest/gtest.h>
+// The unit tests run headless where the backend can (Qt's offscreen platform), with one runtime
+// opened for all tests.
+#include "runtime/testing/Startup.h"
 
-#include <QApplication>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+#endif
+    if (!StartRuntimeForTests(argc, argv)) return 1;
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    EndRuntimeForTests();
+    return status;
 }

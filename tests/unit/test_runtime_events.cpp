@@ -1,19 +1,18 @@
 // How handlers' errors and EndProgram leave the runtime: reported once, never through Qt's
 // dispatch, the pointer shown again.
-#include "platform/Pointer.h"
-#include "platform/user32.h"
 #include "runtime/Controls.h"
-#include "runtime/Events.h"
 #include "runtime/Form.h"
 #include "runtime/MessageBox.h"
 #include "runtime/Program.h"
+#include "runtime/PumpEvents.h"
 #include "runtime/RuntimeError.h"
-#include "runtime/Seams.h"
+#include "runtime/testing/Seams.h"
+#include "runtime/testing/Startup.h"
+#include "winapi/user32.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTimer>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -29,10 +28,12 @@ struct RecordedBoxes : MessageBoxService {
     }
 };
 
-struct Pointer : PointerService {
-    bool hidden = false;
-    void SetHidden(bool h) override { hidden = h; }
-};
+// Whether the pointer shows: the display counter is not negative.
+bool PointerShown() {
+    const int counter = ShowCursor(TRUE) - 1;
+    ShowCursor(FALSE);
+    return counter >= 0;
+}
 
 // A form whose timer handler does what the test asks.
 class TickingForm : public Form {
@@ -53,22 +54,14 @@ TickingForm& frmTicking() { return FormInstance<TickingForm>(); }
 
 class RuntimeEventsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ResetProgramForTest();
-        InstallMessageBoxService(&boxes);
-        InstallPointerService(&pointer);
-    }
-    void TearDown() override {
-        ResetProgramForTest();
-        InstallMessageBoxService(nullptr);
-        InstallPointerService(nullptr);
-    }
+    void SetUp() override { ResetProgramForTest(); }
+    void TearDown() override { ResetProgramForTest(); }
     // Pumps until the form's timer has ticked, or the pump throws.
     static void PumpUntilTicked(TickingForm& form) {
         for (int i = 0; i < 100000 && form.ticks == 0; ++i) PumpEvents();
     }
     RecordedBoxes boxes;
-    Pointer pointer;
+    Seam<MessageBoxService>::Override boxesOverride{boxes};
 };
 
 TEST_F(RuntimeEventsTest, ErrorInAHandlerComesOutOfPumpEventsAndIsReportedOnce) {
@@ -86,7 +79,7 @@ TEST_F(RuntimeEventsTest, ErrorInAHandlerComesOutOfPumpEventsAndIsReportedOnce) 
     EXPECT_EQ(after, 0);
     ASSERT_EQ(boxes.prompts.size(), 1u);
     EXPECT_EQ(boxes.prompts[0], "Run-time error '6':\n\nOverflow");
-    EXPECT_FALSE(pointer.hidden) << "the pointer comes back before the report";
+    EXPECT_TRUE(PointerShown()) << "the pointer comes back before the report";
     EXPECT_TRUE(outcome.loadedForms.empty());
 }
 

@@ -1,7 +1,6 @@
 // The bouncing picture and the picture rotation: ResetMotion, AnimateStep, Timer1_Timer.
-#include "test_saver_support.h"
+#include "support/SaverTest.h"
 
-#include "runtime/FormImpl.h"
 #include "runtime/RuntimeError.h"
 
 #include <algorithm>
@@ -50,7 +49,7 @@ TEST_F(SaverMotion, FirstFrameDrawsPictureZeroAt45And40MovingRightAndDown) {
     ASSERT_EQ(drawn.draws.size(), 1u);
     const auto& draw = drawn.draws[0];
     EXPECT_EQ(draw.form, &saver);
-    EXPECT_EQ(draw.picture, DataOf(saver.imgPicture(0).GetPicture()));
+    EXPECT_EQ(draw.picture, saver.imgPicture(0).GetPicture());
     EXPECT_EQ(draw.x, 45);
     EXPECT_EQ(draw.y, 40);
     EXPECT_EQ(draw.width, 3200);
@@ -205,7 +204,7 @@ TEST_F(SaverMotion, ATickNeitherMovesNorDrawsAndTheNextFrameShowsTheNextPicture)
 
     Run(saver, 1);
     ASSERT_EQ(drawn.draws.size(), 4u);
-    EXPECT_EQ(drawn.draws[3].picture, DataOf(saver.imgPicture(1).GetPicture()));
+    EXPECT_EQ(drawn.draws[3].picture, saver.imgPicture(1).GetPicture());
     EXPECT_EQ(drawn.draws[3].x, 180);
     EXPECT_EQ(drawn.draws[3].y, 160);
 }
@@ -217,17 +216,17 @@ TEST_F(SaverMotion, FramesPileUpIntoTheBackingImageLeavingATrail) {
     saver.SetBackColor(vbWhite);
     saver.Maximize();
     saver.SetAutoRedraw(true);
-    saver.imgPicture(0).SetPicture(SolidPicture(Qt::red));
-    saver.imgPicture(1).SetPicture(SolidPicture(Qt::blue));
+    saver.imgPicture(0).SetPicture(SolidPicture(kRed));
+    saver.imgPicture(1).SetPicture(SolidPicture(kBlue));
     saver.ResetMotion();
 
     saver.AnimateStep();   // picture 0 at (45, 40): device pixels (3, 2.7)
     saver.Timer1_Timer();
     saver.AnimateStep();   // picture 1 at (90, 80): device pixels (6, 5.3)
 
-    const QImage& image = saver.GetImpl().backing;
-    ASSERT_GE(image.width(), 320);
-    ASSERT_GE(image.height(), 420);
+    const Picture image = saver.Image();
+    ASSERT_GE(image.PixelWidth(), 320);
+    ASSERT_GE(image.PixelHeight(), 420);
     const struct { int x, y; unsigned rgb; const char* what; } table[] = {
         {1, 1, 0xFFFFFF, "before the first copy"},
         {4, 150, 0xFF0000, "left strip of the first copy"},

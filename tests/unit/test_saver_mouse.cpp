@@ -1,6 +1,6 @@
 // What stops the saver: the mouse (more than two pixels of movement, or any button), a key,
 // and a request to close the window.
-#include "test_saver_support.h"
+#include "support/SaverTest.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // The dial-up check over every kind of registry content: the answer, and the registry calls
 // made to get it (the key closed on every path on which it was opened).
-#include "test_settings_support.h"
+#include "support/SettingsDoubles.h"
 
-#include "platform/advapi32.h"
+#include "winapi/advapi32.h"
 #include "settings/modInternetConnection.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +26,8 @@ void PrintTo(const RegistryCase& c, std::ostream* os) { *os << c.name; }
 
 class InternetConnectedTest : public ::testing::Test {
 protected:
-    void SetUp() override { InstallRegistryService(&registry); }
-    void TearDown() override { InstallRegistryService(nullptr); }
     FakeRegistry registry;
+    Seam<RegistryService>::Override registryOverride{registry};
 };
 
 class InternetConnectedCases : public InternetConnectedTest,

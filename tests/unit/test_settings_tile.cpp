@@ -1,8 +1,9 @@
 // The settings box's tiled background: which tiles one repaint draws, where and in what order.
-#include "test_draw_recorder.h"
-#include "test_settings_support.h"
+#include "support/DrawRecorder.h"
+#include "support/SettingsDoubles.h"
 
 #include "runtime/RuntimeError.h"
+#include "runtime/testing/Startup.h"
 #include "settings/frmConfig.h"
 
 #include <gtest/gtest.h>
@@ -36,19 +37,13 @@ std::vector<Tile> ColumnByColumn(const std::vector<Single>& columns, const std::
 
 class TileBitmapTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetProgramForTest();
-        InstallScreenMetrics(&screen);
-        InstallDrawObserver(&drawn);
-    }
-    void TearDown() override {
-        ResetProgramForTest();
-        InstallDrawObserver(nullptr);
-        InstallScreenMetrics(nullptr);
-    }
+    void SetUp() override { ResetProgramForTest(); }
+    void TearDown() override { ResetProgramForTest(); }
 
     FixedScreen screen;
     DrawRecorder drawn;
+    Seam<ScreenMetricsService>::Override screenOverride{screen};
+    Seam<DrawObserver>::Override drawOverride{drawn};
 };
 
 struct TileCase {
@@ -74,7 +69,7 @@ TEST_P(TileBitmapCases, OneRepaintDrawsEveryTileColumnByColumn) {
     EXPECT_EQ(TilesOf(drawn), ColumnByColumn(c.columns, c.rows));
     for (const auto& d : drawn.draws) {
         EXPECT_EQ(d.form, &box);
-        EXPECT_EQ(d.picture, box.Picture1.GetPicture().GetData().get());
+        EXPECT_EQ(d.picture, box.Picture1.GetPicture());
         EXPECT_EQ(d.width, c.tileWidth);
         EXPECT_EQ(d.height, c.tileHeight);
     }

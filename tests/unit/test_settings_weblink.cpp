@@ -1,8 +1,8 @@
 // The web-site button and the launcher: what reaches the shell and the message box.
-#include "test_settings_support.h"
+#include "support/SettingsDoubles.h"
 
-#include "platform/shell32.h"
 #include "runtime/Program.h"
+#include "runtime/testing/Startup.h"
 #include "settings/LaunchApp.h"
 #include "settings/frmConfig.h"
 
@@ -19,22 +19,17 @@ class WebLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetProgramForTest();
-        InstallRegistryService(&registry);
-        InstallShellService(&shell);
-        InstallMessageBoxService(&messages);
         frmConfig().Load();
     }
-    void TearDown() override {
-        ResetProgramForTest();
-        InstallMessageBoxService(nullptr);
-        InstallShellService(nullptr);
-        InstallRegistryService(nullptr);
-    }
+    void TearDown() override { ResetProgramForTest(); }
     static void ClickWebSite() { frmConfig().Command2.OnClick(); }
 
     FakeRegistry registry;
     RecordingShell shell;
     RecordingMessages messages;
+    Seam<RegistryService>::Override registryOverride{registry};
+    Seam<ShellService>::Override shellOverride{shell};
+    Seam<MessageBoxService>::Override messagesOverride{messages};
 };
 
 void ExpectTheMessage(const RecordingMessages::Call& call) {

@@ -2,14 +2,11 @@
 #include "startup/modScreenSaver.h"
 
 #include "saver/frmSaver.h"
-#include "test_saver_support.h"
+#include "support/SaverTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QWidget>
-
+#include <optional>
 #include <string>
 
 namespace {
@@ -27,19 +24,16 @@ class MainTest : public SaverTest {
 protected:
     void SetUp() override {
         SaverTest::SetUp();
-        InstallInstanceService(&copies);
-        QImage desktop(64, 48, QImage::Format_RGB32);
-        desktop.fill(Qt::white);
-        capture.snapshot = desktop;
         // The saver runs until something stops it: a close request in its first frame.
         pumps.onPump = [](int n) {
             if (n != 2) return;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->windowTitle() == "Velquine  Screen Saver") QApplication::postEvent(w, new QCloseEvent);
+            Integer cancel = 0;
+            frmSaver().Form_QueryUnload(cancel, vbFormControlMenu);
         };
     }
 
     CountingInstance copies;
+    Seam<InstanceService>::Override copiesOverride{copies};
 };
 
 enum class Branch { Nothing, Settings, Saver, SaverRefused };

@@ -1,4 +1,4 @@
-#include "HostScreenCapture.h"
+#include "qtbackend/HostScreenCapture.h"
 
 #include "Xcb.h"
 #include "qtbackend/ZPixmap.h"

@@ -135,7 +135,7 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     }
     InstallEndSignals([&events] { events.CloseRequested(); });
     // From here the program ends only at Exit, never while the decoding goes on.
-    decoder_.Start();
+    decoder_->Start();
     return true;
 }
 
@@ -164,7 +164,7 @@ std::unique_ptr<backend::TimerPeer> QtBackend::MakeTimer(std::function<void()> o
 
 std::shared_ptr<const backend::Image> QtBackend::DecodePicture(const std::string& path) {
     const QString name = QString::fromStdString(path);
-    std::optional<std::vector<QImage>> ahead = decoder_.Take(name);
+    std::optional<std::vector<QImage>> ahead = decoder_ ? decoder_->Take(name) : std::nullopt;
     const std::vector<QImage> images = ahead ? std::move(*ahead) : DecodeAhead::DecodeImages(name);
     if (images.empty()) return nullptr;
     QIcon icon;
@@ -209,4 +209,10 @@ void QtBackend::Exit(int status) {
     if (xcb_connection_t* c = X11Connection()) xcb_flush(c);
     std::fflush(nullptr);
     std::_Exit(status);
+}
+
+void QtBackend::Close() {
+    decoder_.reset();
+    wake_.reset();
+    app_.reset();
 }

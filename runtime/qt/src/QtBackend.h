@@ -2,7 +2,7 @@
 // The runtime's backend on Linux: Qt 6 Widgets over X11. It also keeps what the Linux
 // stand-ins of user32 and gdi32 need: the cursor's display counter and the desktop's pixels.
 #include "DecodeAhead.h"
-#include "HostScreenCapture.h"
+#include "qtbackend/HostScreenCapture.h"
 #include "X11ScreenCapture.h"
 #include "backend/Backend.h"
 #include "qtbackend/InstanceLock.h"
@@ -37,6 +37,7 @@ public:
     void RegisterRunningCopy() override { lock_.RegisterRunningCopy(); }
     void RestorePointer() override;
     [[noreturn]] void Exit(int status) override;
+    void Close() override;
 
     NativeWindow Host() const { return host_; }
     // Where the desktop DC reads the screen: the host's snapshot in a host's window.
@@ -50,7 +51,7 @@ private:
     std::unique_ptr<HostScreenCapture> hostCapture_;
     X11ScreenCapture screen_;
     InstanceLock lock_;
-    DecodeAhead decoder_;
+    std::unique_ptr<DecodeAhead> decoder_ = std::make_unique<DecodeAhead>();
     std::unique_ptr<QTimer> wake_;   // ends a wait for events at its deadline
     int cursorCounter_ = 0;
 };

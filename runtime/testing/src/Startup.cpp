@@ -23,7 +23,10 @@ bool StartRuntimeForTests(int& argc, char** argv) {
     return false;
 }
 
-void EndRuntimeForTests() { Runtime::Get().DestroyForms(); }
+void EndRuntimeForTests() {
+    Runtime::Get().DestroyForms();
+    Runtime::Get().Backend().Close();
+}
 
 StartupOutcome RunStartupForTest(const std::string& commandLine, void (*startup)()) {
     Runtime& runtime = Runtime::Get();

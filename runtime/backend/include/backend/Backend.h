@@ -72,6 +72,9 @@ public:
     virtual void RestorePointer() = 0;
     // Sends what is still to go to the window system and ends the process at once.
     [[noreturn]] virtual void Exit(int status) = 0;
+    // For a process that goes on without the window system (a test run at its end): waits for
+    // the backend's own threads and lets go of the window system. Every window is gone.
+    virtual void Close() = 0;
 };
 
 // The backend this program was built with.

@@ -1,8 +1,7 @@
 // The Linux shell: which targets reach xdg-open, exactly as what, and which are refused. A fake
 // xdg-open first on PATH records each start (working directory, then one argument a line) in
 // a file of its own.
-#include "platform/ShellService.h"
-#include "platform/shell32.h"
+#include "winapi/shell32.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +42,6 @@ void WriteFile(const QString& path, const char* text, bool executable) {
 class LinuxShell : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallShellService(nullptr);
         ASSERT_TRUE(temp.isValid());
         const QDir root(temp.path());
         root.mkpath("bin");

@@ -1,15 +1,12 @@
 // The saver form's settings and its life: Form_Load from "/S" to the end of the program.
-#include "test_saver_support.h"
+#include "linux/LinuxSaverTest.h"
 
-#include "runtime/FormImpl.h"
 #include "runtime/Program.h"
 #include "startup/modScreenSaver.h"
 
-#include <QIcon>
-
 namespace {
 
-class SaverLifecycle : public SaverTest {
+class SaverLifecycle : public LinuxSaverTest {
 protected:
     // A desktop at least as large as the offscreen screen, one colour all over.
     void PlainDesktop(QColor color) {
@@ -21,10 +18,10 @@ protected:
 TEST_F(SaverLifecycle, FormSettings) {
     FrmSaver& saver = frmSaver();
     EXPECT_EQ(saver.Caption(), "Velquine  Screen Saver");
-    EXPECT_TRUE(saver.GetImpl().borderless);
-    EXPECT_FALSE(saver.GetImpl().showInTaskbar);
-    EXPECT_EQ(saver.GetImpl().fillColor, vbWhite);
-    EXPECT_FALSE(saver.GetImpl().widget->windowIcon().isNull());
+    EXPECT_EQ(saver.BorderStyle(), vbBSNone);
+    EXPECT_FALSE(saver.ShowInTaskbar());
+    EXPECT_EQ(saver.FillColor(), vbWhite);
+    EXPECT_FALSE(saver.Icon().IsNone());
     EXPECT_FALSE(saver.IsLoaded());
     EXPECT_EQ(&saver, &frmSaver()) << "one program-wide instance";
 
@@ -60,7 +57,7 @@ TEST_F(SaverLifecycle, RunsFramesUntilStoppedThenShowsThePointerAndEnds) {
     bool hiddenAtGrab = false, maximizedAtGrab = false, visibleAtFirstDraw = false;
     capture.onGrab = [&] {
         hiddenAtGrab = pointer.hidden;
-        maximizedAtGrab = frmSaver().GetImpl().maximized;
+        maximizedAtGrab = frmSaver().WindowState() == vbMaximized;
     };
     drawn.onDraw = [&] {
         if (drawn.draws.size() == 1) visibleAtFirstDraw = frmSaver().IsVisible();

@@ -1,5 +1,6 @@
 // The host's screenshot: X server images in their layouts, read as the pixels they show.
-#include "platform/HostScreenCapture.h"
+#include "qtbackend/HostScreenCapture.h"
+#include "qtbackend/ZPixmap.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST(ImageFromZPixmapRefusal, GivesNoImageForDataItCannotRead) {
 
 TEST(HostScreenCaptureTest, GivesNoImageWithoutAnX11Display) {
     // The unit tests run on the offscreen platform: there is no X server to ask.
-    EXPECT_TRUE(HostScreenCapture(0x400001).Grab().isNull());
+    EXPECT_TRUE(HostScreenCapture(static_cast<NativeWindow>(0x400001)).Grab().isNull());
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // Doubles for the settings box's tests: a screen of a chosen pixel size, a registry that holds
 // the dial-up flag (or not), a recording shell and recording message boxes. Each records every
 // call with what it was given, so a test can check the whole conversation.
-#include "platform/RegistryService.h"
-#include "platform/ShellService.h"
-#include "runtime/Seams.h"
+#include "runtime/testing/Seams.h"
+#include "winapi/testing/RegistryService.h"
+#include "winapi/testing/ShellService.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstring>

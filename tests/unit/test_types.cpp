@@ -1,5 +1,5 @@
 // The checked integers: rounding from single precision and overflow at every step.
-#include "runtime/Checked.h"
+#include "runtime/Types.h"
 #include "runtime/RuntimeError.h"
 
 #include <gtest/gtest.h>

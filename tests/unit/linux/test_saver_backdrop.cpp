@@ -1,7 +1,6 @@
 // The tinted desktop backdrop, over a synthetic snapshot of the screen.
-#include "test_saver_support.h"
+#include "linux/LinuxSaverTest.h"
 
-#include "runtime/FormImpl.h"
 #include "saver/PaintTranslucentBackdrop.h"
 
 #include <string>
@@ -18,7 +17,7 @@ const unsigned kTinted[] = {
 };
 constexpr int kBandCount = 9;
 
-class SaverBackdrop : public SaverTest {
+class SaverBackdrop : public LinuxSaverTest {
 protected:
     // A maximised borderless form as the saver has it before the backdrop, with a desktop of
     // bands that is exactly as large as the screen the metrics report.
@@ -28,7 +27,8 @@ protected:
         form_->SetShowInTaskbar(false);
         form_->Load();
         form_->Maximize();
-        const QSize size = form_->GetImpl().DevicePixelSize();
+        // The form's size in device pixels, read without making its backing image.
+        const QSize size(static_cast<int>(form_->Width() / 15), static_cast<int>(form_->Height() / 15));
         screen.width = static_cast<Single>(size.width() * 15);
         screen.height = static_cast<Single>(size.height() * 15);
         capture.snapshot = QImage(size, QImage::Format_RGB32);
@@ -46,7 +46,7 @@ protected:
 
     // Counts the pixels of the backing image that are not the snapshot masked with `tint`.
     int TintMismatches(Form& form, OLE_COLOR tint) {
-        const QImage& image = form.GetImpl().backing;
+        const QImage image = BackingOf(form);
         EXPECT_EQ(image.size(), capture.snapshot.size());
         int wrong = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -61,7 +61,7 @@ protected:
 TEST_F(SaverBackdrop, TheDefaultTintMasksEveryChannel) {
     Form& form = PreparedForm();
     PaintTranslucentBackdrop(form);
-    const QImage& image = form.GetImpl().backing;
+    const QImage image = BackingOf(form);
     const int bandWidth = image.width() / kBandCount;
     for (int band = 0; band < kBandCount; ++band) {
         const int x = band * bandWidth + bandWidth / 2;
@@ -94,7 +94,7 @@ TEST_F(SaverBackdrop, LeavesTheFormShownWithTheMaskPenAndBothImages) {
     EXPECT_EQ(form.ForeColor(), 0x00FAD2AAu);
     EXPECT_TRUE(form.IsVisible());
     ASSERT_FALSE(form.GetPicture().IsNone());
-    const QImage picture = form.GetPicture().GetData()->image.convertToFormat(QImage::Format_RGB32);
+    const QImage picture = QtImageOf(form.GetPicture()).Pixels().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(picture, capture.snapshot) << "the background picture is the untinted snapshot";
     EXPECT_EQ(TintMismatches(form, kDefaultTint), 0) << "the backing image is the tinted one";
 }
@@ -123,7 +123,7 @@ TEST_F(SaverBackdrop, AFailedCaptureStillGivesAShownTintedForm) {
     capture.snapshot = QImage();
     PaintTranslucentBackdrop(form);
     EXPECT_TRUE(form.IsVisible());
-    const QImage& image = form.GetImpl().backing;
+    const QImage image = BackingOf(form);
     ASSERT_FALSE(image.isNull());
     int wrong = 0;
     for (int y = 0; y < image.height(); ++y)

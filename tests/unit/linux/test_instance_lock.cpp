@@ -1,5 +1,5 @@
 // The previous-instance test with real processes holding and losing the locks.
-#include "runtime/InstanceLock.h"
+#include "qtbackend/InstanceLock.h"
 
 #include <gtest/gtest.h>
 

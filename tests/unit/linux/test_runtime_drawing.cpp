@@ -1,11 +1,12 @@
 // Drawing into a form's backing image: the block copy from the desktop, the mask pen, and
 // pictures that no pen touches.
-#include "platform/ScreenCapture.h"
-#include "platform/gdi32.h"
-#include "platform/user32.h"
+#include "qtbackend/QtImage.h"
+#include "qtbackend/ScreenCapture.h"
 #include "runtime/Form.h"
-#include "runtime/PictureData.h"
-#include "runtime/Seams.h"
+#include "runtime/testing/Seams.h"
+#include "runtime/testing/Startup.h"
+#include "winapi/gdi32.h"
+#include "winapi/user32.h"
 
 #include <gtest/gtest.h>
 
@@ -34,21 +35,17 @@ class RuntimeDrawingTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetProgramForTest();
-        InstallScreenMetrics(&metrics);
         desktop.pixels = QImage(1024, 768, QImage::Format_RGB32);
         for (int y = 0; y < 768; ++y)
             for (int x = 0; x < 1024; ++x) desktop.pixels.setPixel(x, y, qRgb(x % 256, y % 256, (x ^ y) % 256));
-        InstallScreenCapture(&desktop);
     }
-    void TearDown() override {
-        ResetProgramForTest();
-        InstallScreenCapture(nullptr);
-        InstallScreenMetrics(nullptr);
-    }
-    static QImage ImageOf(Form& form) { return form.Image().GetData()->image; }
+    void TearDown() override { ResetProgramForTest(); }
+    static QImage ImageOf(Form& form) { return QtImageOf(form.Image()).Pixels(); }
 
     Screen15 metrics;
     Desktop desktop;
+    Seam<ScreenMetricsService>::Override metricsOverride{metrics};
+    Seam<ScreenCapture>::Override desktopOverride{desktop};
 };
 
 TEST_F(RuntimeDrawingTest, BlockCopyInTwipsSizedRequestCopiesExactlyTheScreen) {
@@ -103,7 +100,7 @@ TEST_F(RuntimeDrawingTest, MaskPenAndsAndPicturesIgnoreThePen) {
     form.Line(0, 0, 15360, 11520, LineForm::FilledBox);
     QImage white(8, 8, QImage::Format_RGB32);
     white.fill(Qt::white);
-    form.DrawPicture(MakePicture(white), 150, 300, 300, 450);  // 20 x 30 pixels at (10, 20)
+    form.DrawPicture(PictureFromImage(white), 150, 300, 300, 450);  // 20 x 30 pixels at (10, 20)
 
     const QImage image = ImageOf(form);
     for (const QPoint p : {QPoint(0, 0), QPoint(1023, 767), QPoint(200, 100), QPoint(9, 20), QPoint(30, 19)}) {
@@ -121,11 +118,11 @@ TEST_F(RuntimeDrawingTest, PictureIsScaledOnceForItsDrawnSize) {
     form.SetAutoRedraw(true);
     QImage source(4, 4, QImage::Format_RGB32);
     source.fill(Qt::red);
-    const Picture picture = MakePicture(source);
+    const Picture picture = PictureFromImage(source);
     form.DrawPicture(picture, 0, 0, 3200, 4600);
-    const uchar* first = picture.GetData()->ScaledTo(QSize(213, 307)).constBits();
+    const uchar* first = QtImageOf(picture).ScaledTo(QSize(213, 307)).constBits();
     form.DrawPicture(picture, 45, 40, 3200, 4600);
-    EXPECT_EQ(picture.GetData()->ScaledTo(QSize(213, 307)).constBits(), first);
+    EXPECT_EQ(QtImageOf(picture).ScaledTo(QSize(213, 307)).constBits(), first);
 }
 
 }  // namespace
