@@ -102,9 +102,11 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 include(CPack)
 
-# The package test builds the .deb from this build tree and reads it back.
+# The package tests: the .deb built from this build tree and read back, and the change-log writer.
 add_test(NAME package.deb
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/package/test_package.py)
-set_tests_properties(package.deb PROPERTIES
+add_test(NAME package.changelog
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/package/test_changelog.py)
+set_tests_properties(package.deb package.changelog PROPERTIES
   ENVIRONMENT "VELQUINE_BUILD=${CMAKE_BINARY_DIR};VELQUINE_SOURCE=${CMAKE_SOURCE_DIR}"
   LABELS package TIMEOUT 600)
