@@ -102,11 +102,14 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 include(CPack)
 
-# The package tests: the .deb built from this build tree and read back, and the change-log writer.
+# The package tests: the .deb built from this build tree and read back, the change-log writer,
+# and the release script's refusal of a tree with changes.
 add_test(NAME package.deb
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/package/test_package.py)
 add_test(NAME package.changelog
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/package/test_changelog.py)
-set_tests_properties(package.deb package.changelog PROPERTIES
+add_test(NAME package.release
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/package/test_release.py)
+set_tests_properties(package.deb package.changelog package.release PROPERTIES
   ENVIRONMENT "VELQUINE_BUILD=${CMAKE_BINARY_DIR};VELQUINE_SOURCE=${CMAKE_SOURCE_DIR}"
   LABELS package TIMEOUT 600)
