@@ -14,8 +14,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS velquine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# A stripped installation (the package's) also drops the compiler's .comment note, which is of
-# no use at run time, as Debian's own packages do.
+# A stripped installation (the package's) also drops the .comment section, the compilers'
+# names and versions, which nothing reads at run time; Debian's own packages drop it too.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
