@@ -1,8 +1,27 @@
+# SPDX-License-Identifier: MIT
 # Installation and the Debian package: the program, its place among xscreensaver's hacks, the
-# description xscreensaver-settings shows, the man page and the icon.
+# description xscreensaver-settings shows, the man page, the icon, the copyright file and the
+# change log.
 include(GNUInstallDirs)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(VELQUINE_GZIP gzip REQUIRED)
+
+set(VELQUINE_MAINTAINER "velquine developers <velquine@brivantel.example>")
+
+# Directories made by the installation get the same modes whatever the umask of whoever builds,
+# so the package's are always 755.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS velquine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped installation (the package's) also drops the .comment section, the compilers'
+# names and versions, which nothing reads at run time; Debian's own packages drop it too.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velquine\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 
 # xscreensaver runs its hacks from libexec/xscreensaver: a relative link there keeps the one
 # program in bin/, wherever the tree is installed or unpacked.
@@ -14,8 +33,31 @@ install(FILES ${CMAKE_BINARY_DIR}/hack/velquine DESTINATION ${VELQUINE_HACK_DIR}
 
 install(FILES data/velquine.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
+# Man pages and change logs are installed compressed; -n leaves the name and the time out of
+# the gzip header, so the same text always gives the same bytes.
 configure_file(data/velquine.6.in ${CMAKE_BINARY_DIR}/man/velquine.6 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/man/velquine.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/velquine.6.gz
+  COMMAND ${VELQUINE_GZIP} -9nkf ${CMAKE_BINARY_DIR}/man/velquine.6
+  DEPENDS ${CMAKE_BINARY_DIR}/man/velquine.6
+  COMMENT "Compressing the man page" VERBATIM)
+install(FILES ${CMAKE_BINARY_DIR}/man/velquine.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The package's change log, made from CHANGELOG.md; the build fails when its latest release is
+# not PROJECT_VERSION. velquine is its own Debian package (no Debian revision), so this is the
+# package's one change log, changelog.gz, and there is no changelog.Debian.gz.
+set(VELQUINE_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog)
+add_custom_command(OUTPUT ${VELQUINE_CHANGELOG}.gz
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/debian-changelog
+    ${CMAKE_SOURCE_DIR}/CHANGELOG.md --version ${PROJECT_VERSION}
+    --maintainer ${VELQUINE_MAINTAINER} --output ${VELQUINE_CHANGELOG}
+  COMMAND ${VELQUINE_GZIP} -9nf ${VELQUINE_CHANGELOG}
+  DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/scripts/debian-changelog
+  COMMENT "Writing the package's change log from CHANGELOG.md" VERBATIM)
+add_custom_target(velquine_docs ALL
+  DEPENDS ${CMAKE_BINARY_DIR}/man/velquine.6.gz ${VELQUINE_CHANGELOG}.gz)
+
+# The copyright file covers everything the package ships, the program and the pictures in it.
+install(FILES data/copyright ${VELQUINE_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The icon goes where the icon theme looks for its size, read from the PNG header (the width,
 # big-endian, at byte 16).
@@ -35,7 +77,8 @@ install(FILES assets/velquine.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hic
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velquine)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "The velquine developers")
+set(CPACK_PACKAGE_CONTACT ${VELQUINE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELQUINE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver: a picture bouncing over the tinted desktop")
 set(CPACK_PACKAGE_DESCRIPTION "velquine shows the desktop as it was under a pale blue tint, with one of
 nine pictures bouncing across it and leaving a trail of its edges behind.
@@ -53,12 +96,20 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/data/deb/postinst ${CMAKE_SOURCE_DIR}/data/deb/postrm
   ${CMAKE_SOURCE_DIR}/data/deb/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+# The program ships stripped (lintian's unstripped-binary-or-object); the build tree keeps the
+# unstripped one, with its debugging information, for whoever needs to debug.
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 include(CPack)
 
-# The package test builds the .deb from this build tree and reads it back.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The package tests: the .deb built from this build tree and read back, the change-log writer,
+# and the release script's refusal of a tree with changes.
 add_test(NAME package.deb
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/package/test_package.py)
-set_tests_properties(package.deb PROPERTIES
+add_test(NAME package.changelog
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/package/test_changelog.py)
+add_test(NAME package.release
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/package/test_release.py)
+set_tests_properties(package.deb package.changelog package.release PROPERTIES
   ENVIRONMENT "VELQUINE_BUILD=${CMAKE_BINARY_DIR};VELQUINE_SOURCE=${CMAKE_SOURCE_DIR}"
   LABELS package TIMEOUT 600)

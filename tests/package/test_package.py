@@ -1,9 +1,12 @@
+# SPDX-License-Identifier: MIT
 """The Debian package, built with CPack from a build tree, read back: its files, its dependencies,
-what xscreensaver needs of it, and the maintainer scripts that put it into xscreensaver's list.
+what xscreensaver needs of it, the maintainer scripts that put it into xscreensaver's list, its
+copyright file and change log, and what lintian says of it.
 
-Reads the build tree from $VELQUINE_BUILD (already built)."""
+Reads the build tree from $VELQUINE_BUILD (already built) and the sources from $VELQUINE_SOURCE."""
 
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -13,6 +16,9 @@ import unittest
 import xml.etree.ElementTree as ET
 
 BUILD = os.environ.get("VELQUINE_BUILD", "")
+SOURCE = os.environ.get("VELQUINE_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+MAINTAINER = "velquine developers <velquine@brivantel.example>"
+DOC = "usr/share/doc/velquine"
 APP_DEFAULTS = "/etc/X11/app-defaults"
 ENTRY = "velquine --root"
 
@@ -20,9 +26,11 @@ INSTALLED = {
     "usr/bin/velquine",
     "usr/libexec/xscreensaver/velquine",
     "usr/share/xscreensaver/config/velquine.xml",
-    "usr/share/man/man6/velquine.6",
+    "usr/share/man/man6/velquine.6.gz",
     "usr/share/icons/hicolor/256x256/apps/velquine.png",
     "usr/share/icons/hicolor/scalable/apps/velquine.svg",
+    DOC + "/copyright",
+    DOC + "/changelog.gz",
 }
 
 # A list in the layout of xscreensaver's app-defaults, for machines without xscreensaver.
@@ -39,6 +47,21 @@ SAMPLE_LIST = (
 
 def run(*args, **kwargs):
     return subprocess.run(list(args), check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def paragraphs(text):
+    """The paragraphs of a deb822 file (a copyright file), as dicts; continuation lines kept."""
+    found = []
+    for block in re.split(r"\n\s*\n", text.strip()):
+        fields = {}
+        for line in block.splitlines():
+            if line[:1] in (" ", "\t"):
+                fields[name] += "\n" + line[1:]
+            else:
+                name, _, value = line.partition(":")
+                fields[name] = value.strip()
+        found.append(fields)
+    return found
 
 
 def programs(text):
@@ -115,7 +138,7 @@ class PackageTest(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("man"), "man is not installed")
     def test_the_man_page_renders_without_warnings(self):
-        page = os.path.join(self.root, "usr/share/man/man6/velquine.6")
+        page = os.path.join(self.root, "usr/share/man/man6/velquine.6.gz")
         result = subprocess.run(["man", "--warnings", "-l", page], capture_output=True,
                                 text=True, env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING=""))
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -145,7 +168,8 @@ class PackageTest(unittest.TestCase):
 
     def test_the_scripts_add_the_hack_to_the_end_of_xscreensavers_list_and_take_it_out(self):
         with open(os.path.join(self.control, "triggers")) as f:
-            self.assertEqual(f.read().split(), ["interest-noawait", APP_DEFAULTS])
+            lines = [line for line in f.read().splitlines() if not line.startswith("#")]
+        self.assertEqual(" ".join(lines).split(), ["interest-noawait", APP_DEFAULTS])
         for name, original in self.lists():
             with self.subTest(list=name), tempfile.TemporaryDirectory() as directory:
                 target = os.path.join(directory, "XScreenSaver-nogl")
@@ -173,6 +197,76 @@ class PackageTest(unittest.TestCase):
                 self.assertEqual(read(), original)
                 run("sh", postrm, "purge")
                 self.assertEqual(read(), original)
+
+    def test_lintian_finds_no_error_and_no_warning(self):
+        # Informational and pedantic tags are shown for the reader but do not fail the test.
+        result = subprocess.run(["lintian", "--display-info", "--pedantic", self.deb],
+                                capture_output=True, text=True, timeout=300)
+        tags = [line for line in result.stdout.splitlines() if re.match(r"[A-Z]: ", line)]
+        self.assertEqual([t for t in tags if t[0] in "EW"], [],
+                         "\n".join(tags) + result.stderr)
+        self.assertEqual(self.field("Maintainer"), MAINTAINER)
+
+    def test_shipped_files_are_compressed_at_the_highest_level_without_name_or_time(self):
+        for path in ("usr/share/man/man6/velquine.6.gz", DOC + "/changelog.gz"):
+            with self.subTest(path=path), open(os.path.join(self.root, path), "rb") as f:
+                header = f.read(10)
+                # Magic, deflate, no flags (so no file name), mtime 0, "maximum compression".
+                self.assertEqual(header[:4], b"\x1f\x8b\x08\x00", path)
+                self.assertEqual(header[4:8], b"\0\0\0\0", "the time is in the header")
+                self.assertEqual(header[8], 2, "not compressed with -9")
+
+    def test_the_copyright_file_is_machine_readable_and_holds_the_licence(self):
+        with open(os.path.join(self.root, DOC, "copyright"), encoding="utf-8") as f:
+            header, *rest = paragraphs(f.read())
+        self.assertEqual(header["Format"],
+                         "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        self.assertEqual(header["Upstream-Name"], "velquine")
+        self.assertEqual(header["Upstream-Contact"], MAINTAINER)
+        files = {p["Files"]: p for p in rest if "Files" in p}
+        licences = {p["License"].split("\n")[0]: p["License"] for p in rest if "Files" not in p}
+        # Everything, and the pictures by name, since they are what a reader asks about.
+        self.assertLessEqual({"*", "assets/*"}, set(files))
+        with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as f:
+            title, _, holder, _, *terms = f.read().splitlines()
+        self.assertEqual(title, "MIT License")
+        for pattern, paragraph in files.items():
+            with self.subTest(files=pattern):
+                self.assertTrue(glob.glob(os.path.join(SOURCE, pattern)), "matches nothing")
+                self.assertEqual("Copyright (c) " + paragraph["Copyright"], holder)
+                name = paragraph["License"].split("\n")[0]
+                self.assertIn(name, licences, "a licence named but not given")
+                text = [line if line != "." else "" for line in licences[name].split("\n")[1:]]
+                self.assertEqual(text, terms, "the licence text differs from LICENSE")
+
+    def test_the_shipped_texts_name_the_licence(self):
+        # Files whose format has comments carry the SPDX tag; the rest (the program, the
+        # pictures) are covered by the copyright file that dpkg installs beside them.
+        texts = {
+            "usr/share/xscreensaver/config/velquine.xml": open,
+            "usr/share/man/man6/velquine.6.gz": gzip.open,
+        }
+        for path, opener in texts.items():
+            with self.subTest(path=path), opener(os.path.join(self.root, path), "rt") as f:
+                self.assertIn("SPDX-License-Identifier: MIT", f.read())
+        for name in ("postinst", "postrm", "triggers"):
+            with self.subTest(path=name), open(os.path.join(self.control, name)) as f:
+                self.assertIn("SPDX-License-Identifier: MIT", f.read())
+
+    def test_the_change_log_holds_every_release_of_changelog_md_and_begins_with_this_one(self):
+        text = os.path.join(self.work, "changelog")
+        with gzip.open(os.path.join(self.root, DOC, "changelog.gz"), "rb") as f, \
+                open(text, "wb") as out:
+            out.write(f.read())
+        entries = paragraphs(run("dpkg-parsechangelog", "-l", text, "--all",
+                                 "--format", "rfc822"))
+        with open(os.path.join(SOURCE, "CHANGELOG.md"), encoding="utf-8") as f:
+            released = re.findall(r"^## \[?(\d[^\]\s]*)", f.read(), re.M)
+        self.assertEqual([e["Version"] for e in entries], released)
+        self.assertEqual(entries[0]["Version"], self.field("Version"),
+                         "CHANGELOG.md's latest release is not the project's version")
+        self.assertEqual({e["Maintainer"] for e in entries}, {MAINTAINER})
+        self.assertEqual({e["Source"] for e in entries}, {"velquine"})
 
 
 if __name__ == "__main__":
