@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up of a saver, timed from outside: starts the command and watches one row of the
 // screen until the saver's first frame shows there, then ends the command with SIGTERM.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running saver's frames, timed from inside: the real start-up ("/S" through Main), the
 // real saver form on the real X screen ($DISPLAY), pacing off. A pump observer marks each
 // frame's end (every 501st pump after the backdrop's one) and stops the saver after the last.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a frame of the saver can cost on this X server: copy the picture's rectangle,
 // already scaled, into a full-screen backing image in shared memory, and have the server put
 // that rectangle on a full-screen window (MIT-SHM). The next frame writes only after the

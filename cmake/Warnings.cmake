@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The warnings every target of the project is built with, as an interface target to link
 # PRIVATE: they bind the project's own code and never reach a consumer's.
 add_library(velquine_warnings INTERFACE)

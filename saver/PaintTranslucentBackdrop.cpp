@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "saver/PaintTranslucentBackdrop.h"
 
 #include "runtime/Types.h"   // CLng

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The saver's backdrop: a snapshot of the desktop, as the user saw it before the saver window
 // appeared, masked with a tint so that the desktop seems to lie under tinted glass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "saver/frmSaver.h"
 
 #include "winapi/user32.h"             // ShowCursor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The saver form: a borderless window over the whole screen that shows the tinted desktop and
 // the bouncing pictures until the mouse (or a key, or a request to close) stops it.

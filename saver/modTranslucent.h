@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Windows calls that take the desktop snapshot: GetDesktopWindow, GetDC and ReleaseDC
 // (user32) and BitBlt with SRCCOPY (gdi32). This module holds nothing but their declarations.

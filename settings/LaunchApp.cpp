@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/LaunchApp.h"
 
 #include "winapi/shell32.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hands a document, program or URL to the system's shell on behalf of a form.
 #include "winapi/WinTypes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/frmConfig.h"
 
 #include "winapi/shell32.h"

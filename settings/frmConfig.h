@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The settings box: a small borderless window with the saver's name, its date, a line about
 // more savers, OK and a web-site button, over a tiled picture. There is nothing to set.

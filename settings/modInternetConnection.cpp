@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/modInternetConnection.h"
 
 #include "winapi/advapi32.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a dial-up (remote access) connection is up, as the system registry's flag says.
 #include "runtime/Types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "startup/Entry.h"
 
 #include "runtime/Program.h"

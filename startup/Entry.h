@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's entry point, apart from main() so that tests can drive it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a Linux screen-saver host's requests reach Main.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "startup/modScreenSaver.h"
 
 #include "runtime/Form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ControlImpl.h"
 
 #include "FormImpl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inside the runtime: a control's settings in twips and its peer in the backend.
 #include "backend/Window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FormImpl.h"
 
 #include "ControlImpl.h"

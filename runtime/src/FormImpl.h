@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inside the runtime: a form's settings and state, its window from the backend, and the way
 // the window's events reach the form's handlers.

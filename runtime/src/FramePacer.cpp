@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FramePacer.h"
 
 FramePacer::Due FramePacer::Next(Clock::time_point now) {

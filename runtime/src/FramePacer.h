@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The minimum frame time. A drawing into a backing image marks a frame; the first event pump
 // after it waits out what remains of the frame time, handling events meanwhile.

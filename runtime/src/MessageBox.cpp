@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/MessageBox.h"
 
 #include "MessageBoxes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The modal message box as the runtime shows it: the test's stand-in or the backend's, inside
 // a loop of the runtime's own.

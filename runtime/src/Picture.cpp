@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/Picture.h"
 
 #include "Runtime.h"

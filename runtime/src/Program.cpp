@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/Program.h"
 
 #include "FormImpl.h"

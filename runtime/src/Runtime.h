@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The runtime of the one program that this process runs: its backend, its start options, its
 // forms, the runtime's own event loops now running, the error that a handler threw, and the

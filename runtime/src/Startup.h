@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the runtime calls the program's start-up procedure, for RunProgram and for the tests'
 // start-ups alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Twips to device pixels, at the pixel size that the runtime reads now (PixelTwipsX/Y).
 #include "backend/Geometry.h"

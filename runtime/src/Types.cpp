@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/Types.h"
 
 #include "runtime/RuntimeError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for everything the program reads from outside: its arguments and
 // $XSCREENSAVER_WINDOW, through the host adapter's translation and then Main's dispatch, run
 // headless on Qt's offscreen platform.

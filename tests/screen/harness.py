@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the screen tests share: an Xvfb display of their own, a desktop picture laid on its
 root window, the built program run on it, windows found with xdotool, screenshots read pixel
 by pixel.

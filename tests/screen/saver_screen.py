@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the saver's screen tests share: the saver started and seen running, the rules of the
 bouncing picture replayed to predict which pixels its copies cover, and the X pointer's
 current image (to tell a hidden pointer from a shown one)."""

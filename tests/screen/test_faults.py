@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The built program when things go wrong around it: no display or one that cannot be opened,
 the X server gone while the saver runs, a killed saver's lock, end signals, many copies
 started at once, and a screen far larger than the saver's 16-bit numbers were made for.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The saver in a screen-saver host's window (--window-id, --root with $XSCREENSAVER_WINDOW), with
 xev standing in for the host: the saver fills the window and follows its size, shows the tinted
 window with the first picture, leaves input to the host, and ends on SIGTERM or with the window.

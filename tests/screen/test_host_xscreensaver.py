@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """velquine as a hack of the real xscreensaver 6: activated, it runs in xscreensaver's window and
 shows the tinted desktop that was there before the screen went black, with the first picture;
 deactivated, it is gone at once, with no process left.

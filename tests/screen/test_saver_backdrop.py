@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The running saver's window on a real X screen: it covers the whole screen, above every
 other window, and shows the desktop as it was, every pixel masked with the tint, under the
 bouncing picture."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What ends the running saver on a real X screen, and what does not: mouse moves of two
 pixels keep it running, three end it; a button, a key, a close request (SIGTERM) end it too,
 always with status 0 and the pointer shown again; a second copy ends at once."""

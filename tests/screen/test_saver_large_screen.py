@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The saver on a screen wider than 32,767 twips (2,560 x 1,440 pixels, 38,400 twips wide):
 it covers the screen, follows the pointer at x = 2,400 (36,000 twips) without an overflow,
 and stops cleanly."""

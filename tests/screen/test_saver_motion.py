@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The bouncing picture on a real X screen: where it stands after some frames, its trail of
 edge strips, and its turn at the bottom edge, at 15 and at 12 twips per pixel."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The settings box on a real X screen, at 96 and at 120 DPI: where it opens, what it shows
 pixel by pixel, and how OK and the keyboard end it."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The settings box's web-site button on a real X screen. The program runs in a network
 namespace of its own, so that whether it is connected is up to the test: with no default route
 the button shows a message; with one, the real xdg-open hands the page to $BROWSER, here a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The built program's start-up on a real X screen: which argument texts open a window."""
 
 import unittest

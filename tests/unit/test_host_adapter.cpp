@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point's translation of a screen-saver host's requests into Main's switches.
 #include "startup/HostAdapter.h"
 

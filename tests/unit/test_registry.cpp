@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in registry: its one key and value, and Windows' rules for reading them.
 #include "winapi/advapi32.h"
 

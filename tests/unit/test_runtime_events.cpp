@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How handlers' errors and EndProgram leave the runtime: reported once, never through Qt's
 // dispatch, the pointer shown again.
 #include "runtime/Controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bouncing picture and the picture rotation: ResetMotion, AnimateStep, Timer1_Timer.
 #include "support/SaverTest.h"
 

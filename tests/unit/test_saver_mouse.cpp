@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What stops the saver: the mouse (more than two pixels of movement, or any button), a key,
 // and a request to close the window.
 #include "support/SaverTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dial-up check over every kind of registry content: the answer, and the registry calls
 // made to get it (the key closed on every path on which it was opened).
 #include "support/SettingsDoubles.h"

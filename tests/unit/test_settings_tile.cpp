@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings box's tiled background: which tiles one repaint draws, where and in what order.
 #include "support/DrawRecorder.h"
 #include "support/SettingsDoubles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web-site button and the launcher: what reaches the shell and the message box.
 #include "support/SettingsDoubles.h"
 

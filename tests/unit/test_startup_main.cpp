@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Main's dispatch on the command line, over whole start-ups run headless.
 #include "startup/modScreenSaver.h"
 

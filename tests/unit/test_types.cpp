@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checked integers: rounding from single precision and overflow at every step.
 #include "runtime/Types.h"
 #include "runtime/RuntimeError.h"

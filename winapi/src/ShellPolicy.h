@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the shell may be asked to open on a user's behalf, the same on every platform: the
 // checks that come before the platform's opener is started.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winapi/advapi32.h"
 
 #include "winapi/DefaultRoute.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winapi/shell32.h"
 
 #include "ShellPolicy.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A seam: where a test puts a stand-in for a service that the program otherwise takes from
 // its production wiring. The program asks `Seam<S>::Or(real)` for the service; only a test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Colours: 0x00BBGGRR (red in the low byte). A value with the top bit set, 0x800000nn, names
 // system colour nn instead.

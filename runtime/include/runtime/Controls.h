@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The controls a form holds: command button, label, picture box, image, timer, and arrays of
 // them. A control is a member of its form, created in the form's constructor with a reference

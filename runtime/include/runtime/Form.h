@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A form: a top-level window with a persistent backing image, drawing in twips, and events.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A window of the window system, by number: an X11 window id, or the value of an HWND. None is
 // no window. It names windows that are not the program's own (a screen-saver host's), so it is

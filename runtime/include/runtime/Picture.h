@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A decoded picture. Copies share the decoded pixels; a picture is decoded once and kept.
 #include "runtime/Color.h"

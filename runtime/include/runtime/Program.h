@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program: its start, its command line, the previous-instance test and its end.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The runtime's run-time error. Nothing in the system handles it: the runtime catches it where
 // it calls a handler and at start-up, reports it ("Run-time error '6': Overflow" on stderr and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The runtime's value types. Integer and Long are 16- and 32-bit signed integers whose every
 // arithmetic step is tested for overflow (run-time error 6); Single is single precision;

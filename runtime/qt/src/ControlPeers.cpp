@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ControlPeers.h"
 
 #include "FormWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The controls' widgets on Qt, and the peers that the runtime drives them through.
 #include "backend/Window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's embedded picture files decoded ahead, on a thread of their
 // own, while the program starts. Decoded one after the other when their form was created, they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What an HDC stands for on Linux. A context is either
 // a surface that can be drawn on (a form's backing image) or a source of pixels (the screen).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FormWidget.h"
 
 #include "FormWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The top-level QWidget of a form's window. It shows the backing image, or has the window
 // painted, and hands mouse, key and close events to the form through its window's events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FormWindow.h"
 
 #include "ControlPeers.h"

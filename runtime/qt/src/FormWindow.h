@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A form's window on Qt: a top-level QWidget, its backing image (in memory shared with the X
 // server where it can be), the device context over that image, and the controls' widgets.

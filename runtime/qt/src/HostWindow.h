@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Running in a screen-saver host's window instead of on a screen
 // of our own. The host (xscreensaver, or its settings program's preview) owns that window: it

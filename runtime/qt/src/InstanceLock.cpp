@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qtbackend/InstanceLock.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drawing into an image the way the runtime's canvases draw: a filled box under a pen, and an
 // opaque copy of part of another image.

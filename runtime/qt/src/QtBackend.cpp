@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QtBackend.h"
 
 #include "FormWindow.h"

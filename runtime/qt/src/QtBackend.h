@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The runtime's backend on Linux: Qt 6 Widgets over X11. It also keeps what the Linux
 // stand-ins of user32 and gdi32 need: the cursor's display counter and the desktop's pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SharedBacking.h"
 
 #include <xcb/shm.h>

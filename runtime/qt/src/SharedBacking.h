@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inside the runtime (Qt and X11): a form's backing image held in memory that the X server
 // shares (MIT-SHM), so that a changed area goes to the window with no copy of our own: the

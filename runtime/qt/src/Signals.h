@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SIGTERM, SIGINT and SIGHUP become a request to close every loaded form, handled like any
 // other event, so the program ends the way its forms end it.

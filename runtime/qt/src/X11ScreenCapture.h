@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The X11 screen as the user sees it: the root window, every window on it included, at device
 // pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "XShm.h"
 
 #include "Xcb.h"

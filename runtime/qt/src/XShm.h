@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inside the platform and runtime only (Qt and X11): memory shared with the X server
 // (MIT-SHM), so that an image goes to the server or comes from it without passing through the

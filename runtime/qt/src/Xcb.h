@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inside the platform and runtime only: the X11 connection Qt runs on, and replies that free
 // themselves.

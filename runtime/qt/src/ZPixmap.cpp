@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qtbackend/ZPixmap.h"
 
 #include <bit>

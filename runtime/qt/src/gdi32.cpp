@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winapi/gdi32.h"
 
 #include "DeviceContext.h"

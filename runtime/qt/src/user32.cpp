@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux stand-ins of the user32 calls that the system makes.
 #include "winapi/user32.h"
 

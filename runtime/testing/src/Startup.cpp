@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/testing/Startup.h"
 
 #include "FormImpl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lays a picture (binary PPM) on the root window of $DISPLAY as its background, kept after
 // this program ends (the X server must run with -noreset). A test's "desktop".
 #include <xcb/xcb.h>

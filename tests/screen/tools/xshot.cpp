@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes what $DISPLAY shows (the root window, every window on it) as a binary PPM to the
 // file named, or to standard output. A test's screenshot.
 #include <xcb/xcb.h>

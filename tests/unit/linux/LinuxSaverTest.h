@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The saver's fixture with the Linux stand-ins replaced too: a synthetic desktop snapshot and a
 // recording pointer, so that a test sees the capture and the pointer's hiding.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The embedded pictures, tile and icon must keep the exact encodings the
 // program and its decoders were built around, so these tests read the bytes
 // themselves instead of trusting any one decoder, then check Qt reads them.

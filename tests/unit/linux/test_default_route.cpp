@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dial-up flag worked out from the machine's routes: the kernel's answer, a namespace of its
 // own, and the route tables as the kernel prints them.
 #include "winapi/DefaultRoute.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's screenshot: X server images in their layouts, read as the pixels they show.
 #include "qtbackend/HostScreenCapture.h"
 #include "qtbackend/ZPixmap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The previous-instance test with real processes holding and losing the locks.
 #include "qtbackend/InstanceLock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing into a form's backing image: the block copy from the desktop, the mask pen, and
 // pictures that no pen touches.
 #include "qtbackend/QtImage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tinted desktop backdrop, over a synthetic snapshot of the screen.
 #include "linux/LinuxSaverTest.h"
 

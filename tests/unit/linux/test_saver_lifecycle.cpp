@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The saver form's settings and its life: Form_Load from "/S" to the end of the program.
 #include "linux/LinuxSaverTest.h"
 

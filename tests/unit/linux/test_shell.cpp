@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux shell: which targets reach xdg-open, exactly as what, and which are refused. A fake
 // xdg-open first on PATH records each start (working directory, then one argument a line) in
 // a file of its own.

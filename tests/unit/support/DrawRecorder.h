@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A draw observer that keeps every DrawPicture call, for the tests of what a form draws.
 #include "runtime/testing/Seams.h"

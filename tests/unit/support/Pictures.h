@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pictures made and read by tests, on any backend.
 #include "runtime/Color.h"

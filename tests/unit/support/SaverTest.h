@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Doubles and a fixture for the saver's tests: a screen of any size in twips, no other copy
 // running, and observers of every draw and every event pump. Pacing is off.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Doubles for the settings box's tests: a screen of a chosen pixel size, a registry that holds
 // the dial-up flag (or not), a recording shell and recording message boxes. Each records every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether this machine can reach beyond itself, which stands in for the dial-up flag of the
 // registry: it can while it has a usable default route (IPv4 or IPv6) through an interface

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Windows types that the system's calls are declared with. On Windows they are Windows'
 // own; elsewhere they are stand-ins of the same widths: LONG, DWORD, BOOL and INT 32-bit,

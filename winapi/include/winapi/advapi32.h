@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The registry calls the system makes, read only. They read a small built-in registry, on
 // Windows too: HKEY_LOCAL_MACHINE\System\CurrentControlSet\Services\RemoteAccess with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one gdi32 call the system makes: a block copy between device contexts. On Windows it is
 // Windows' own; elsewhere the window system's backend of the runtime supplies it.

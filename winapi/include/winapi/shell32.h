@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one shell32 call the system makes. It opens only what is safe to open on a user's
 // behalf, on Windows too, and never runs a program:

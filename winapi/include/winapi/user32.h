@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The user32 calls the system makes: the cursor's display counter and the desktop's device
 // context. On Windows they are Windows' own. Elsewhere the window system's backend of the

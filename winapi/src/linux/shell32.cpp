@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux opener: xdg-open, started directly from an argument vector (no shell in between)
 // and detached by Qt's double fork, so it outlives us and never lingers as our zombie.
 #include "ShellPolicy.h"

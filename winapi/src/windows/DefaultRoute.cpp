@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The routing table as Windows keeps it. The dial-up service's flag is gone from current
 // Windows, so a default route through an interface that is up stands in for it, as on Linux.
 #include <winsock2.h>

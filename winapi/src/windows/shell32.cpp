@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows opener: the shell itself, for web addresses only. A document is not opened
 // here, since what Windows would do with a file depends on associations that can run code.
 #include "ShellPolicy.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The runtime's one internal interface to a window system. The portable core of the runtime
 // (forms in twips, controls, handlers, errors, the pump's pacing) is written against it; each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the runtime draws: a form's backing image, or its window while it paints. Every
 // drawing is clipped to the canvas.

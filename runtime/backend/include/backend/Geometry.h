@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Device pixels and colours as a backend sees them: the runtime has done the twips.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A decoded picture, or a copy of a backing image, as the backend holds it: drawn again and
 // again, so a backend keeps whatever it needs to draw it fast (a scaled copy, a server-side

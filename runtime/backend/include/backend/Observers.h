@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a test may watch in the runtime, through Seam<Observer>::Override. The program has no
 // observers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The services the runtime takes from its backend that a test may stand in for, through
 // Seam<Service>::Override.

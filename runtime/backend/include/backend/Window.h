@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A form's window, as the backend makes it: a top-level window with a persistent backing
 // image and the controls on it. Positions are device pixels: of the screen for the window, of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop as a screen-saver host hands it over. xscreensaver saves a screenshot of the
 // desktop before it blanks the screen and stores it on its window as the property

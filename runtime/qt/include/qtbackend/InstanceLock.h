@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Linux previous-instance test, over two lock files per user and display.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A picture as the Qt backend holds it: the decoded image, every image of an icon file for
 // window icons, and the image scaled to the size it was last drawn at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the Linux desktop DC's pixels come from: the X11 screen, or the snapshot that a
 // screen-saver host hands over. A test stands in for it with Seam<ScreenCapture>::Override.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pixels of an X server's ZPixmap image, read whatever the server's layout.
 #include <QImage>

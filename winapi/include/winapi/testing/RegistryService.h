@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // For tests: a stand-in for RegOpenKeyA, RegQueryValueExA and RegCloseKey, installed with
 // Seam<RegistryService>::Override; without one the built-in registry answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // For tests: a stand-in for ShellExecuteA, installed with Seam<ShellService>::Override;
 // without one the checked opener of the platform answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What tests stand in for and watch in the runtime: install one with
 // Seam<Service>::Override for the length of a test.

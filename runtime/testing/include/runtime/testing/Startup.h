@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Start-ups inside a test process: the runtime opened once for all tests (headless where the
 // backend can be), a start-up procedure run as the program would run it, and a fresh start
