@@ -230,6 +230,13 @@ class WinePrefix:
             return next((data or "" for name, data in values.items() if name.lower() == value.lower()), None)
         return values
 
+    def reg_add(self, key, value, data, type="REG_SZ"):
+        self._run(["wine", "reg", "add", key, "/v", value, "/t", type, "/d", data, "/f"]).check_returncode()
+
+    def reg_delete(self, key, value):
+        """Deletes a value; a missing one is no error."""
+        self._run(["wine", "reg", "delete", key, "/v", value, "/f"])
+
     def unix_path(self, windows_path):
         """Where a C:\\ path of the prefix is on this machine, matched without regard to case
         as Windows does; the missing tail is kept as written."""
