@@ -10,7 +10,7 @@
 include_guard(GLOBAL)
 enable_language(RC)
 
-cmake_path(SET VELQUINE_WINDOWS_ROOT NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/..")
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH VELQUINE_WINDOWS_ROOT)
 set(VELQUINE_WINDOWS_DATA ${VELQUINE_WINDOWS_ROOT}/data/windows)
 
 function(velquine_windows_resources target)

@@ -12,7 +12,7 @@
 include_guard(GLOBAL)
 include(ExternalProject)
 
-cmake_path(SET VELQUINE_WINE_TESTS_ROOT NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/..")
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH VELQUINE_WINE_TESTS_ROOT)
 
 function(velquine_wine_tests scr_target)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
