@@ -9,9 +9,11 @@ X focus where Wine needs it, and the prefix's registry and files read back.
         assert program.wait() == 7
 
 Costs, measured on a 15-core machine: a fresh prefix (wineboot -i, then wineserver -w for the
-services it starts) takes 11-12 s and 700 MB of disk, so a test class makes one and its tests
-share it. The first program in a prefix starts in about 0.6 s; later ones, with the server
-still up, in about 0.05 s. Closing (wineserver -k, then -w) takes well under a second.
+services it starts) takes 9.5-12 s and 700 MB of disk, so a test class makes one and its tests
+share it. The first program in a prefix starts in about 0.6 s (a first window shows within a
+second); later ones, with the server still up, in about 0.05 s. Once the last program has
+ended, the server lingers about 3 s (wait_for_server). Closing (wineserver -k, then -w) takes
+well under a second.
 
 Programs run with WINEDEBUG=-all: Wine's own messages would bury the program's. Every process
 of the prefix is ended at close, and the prefix is removed.
