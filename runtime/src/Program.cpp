@@ -86,6 +86,7 @@ int RunProgram(int& argc, char** argv, const ProgramDescription& program, const 
     const StartupResult outcome = RunStartup(program.startup, true, errorNumber);
     runtime.DestroyForms();
     runtime.Backend().Exit(outcome == StartupResult::Error ? 1 : 0);
+    std::abort();  // not reached: Exit ends the process
 }
 
 std::string CommandLine() { return Runtime::Get().options.commandLine; }

@@ -1,0 +1,357 @@
+// SPDX-License-Identifier: MIT
+#include "Win32Window.h"
+
+#include "Win32Backend.h"
+#include "Win32Controls.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr int kCloseFromControlMenu = 0;
+
+RECT ToRect(backend::Rect r) { return RECT{r.x, r.y, r.Right(), r.Bottom()}; }
+
+backend::Rect ClientArea(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return {0, 0, r.right - r.left, r.bottom - r.top};
+}
+
+DWORD StyleBits(const backend::WindowStyle& s) {
+    if (s.borderless) return WS_POPUP | WS_CLIPCHILDREN;
+    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+}
+
+DWORD ExStyleBits(const backend::WindowStyle& s) {
+    DWORD ex = 0;
+    if (!s.showInTaskbar || s.coversScreen) ex |= WS_EX_TOOLWINDOW;
+    if (s.coversScreen) ex |= WS_EX_TOPMOST;
+    return ex;
+}
+
+int ShiftCode() {
+    int code = 0;
+    if (GetKeyState(VK_SHIFT) < 0) code |= 1;
+    if (GetKeyState(VK_CONTROL) < 0) code |= 2;
+    if (GetKeyState(VK_MENU) < 0) code |= 4;
+    return code;
+}
+
+int ButtonsHeld(WPARAM w) {
+    int code = 0;
+    if (w & MK_LBUTTON) code |= 1;
+    if (w & MK_RBUTTON) code |= 2;
+    if (w & MK_MBUTTON) code |= 4;
+    return code;
+}
+
+// The window's paint, as the form's canvas.
+class DcCanvas : public backend::Canvas {
+public:
+    explicit DcCanvas(HDC dc) : dc_(dc) {}
+    void FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen) override { FillBoxOn(dc_, box, color, pen); }
+    void DrawImage(const backend::Image& image, backend::Rect target) override {
+        DrawImageOn(dc_, static_cast<const Win32Image&>(image), target);
+    }
+
+private:
+    HDC dc_;
+};
+
+}  // namespace
+
+COLORREF ToColorRef(backend::Rgb color) { return static_cast<COLORREF>(color & 0x00FFFFFF); }
+
+// The pen's mix mode over every pixel of the box, once: no outline of its own.
+void FillBoxOn(HDC dc, backend::Rect box, backend::Rgb color, backend::Pen pen) {
+    HBRUSH brush = CreateSolidBrush(ToColorRef(color));
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    const int oldMode = SetROP2(dc, static_cast<int>(pen));
+    // Without a pen the filling leaves out the right and bottom edges: one more on each.
+    Rectangle(dc, box.x, box.y, box.Right() + 1, box.Bottom() + 1);
+    SetROP2(dc, oldMode);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+}
+
+void DrawImageOn(HDC dc, const Win32Image& image, backend::Rect target) {
+    const Dib& scaled = image.ScaledTo({target.width, target.height});
+    if (scaled.IsNull()) return;
+    BitBlt(dc, target.x, target.y, target.width, target.height, scaled.Dc(), 0, 0, SRCCOPY);
+}
+
+Win32Window::Win32Window(Win32Backend& backend, backend::WindowEvents& events) : backend_(backend), events_(events) {
+    hwnd_ = CreateWindowExA(ExStyleBits(style_), Win32Backend::FormClass(), "", StyleBits(style_), CW_USEDEFAULT,
+                            CW_USEDEFAULT, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+}
+
+Win32Window::~Win32Window() {
+    if (hwnd_) {
+        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+}
+
+// Settings --------------------------------------------------------------------------------------
+
+NativeWindow Win32Window::Handle() { return static_cast<NativeWindow>(reinterpret_cast<std::uintptr_t>(hwnd_)); }
+
+void Win32Window::SetCaption(const std::string& caption) { SetWindowTextA(hwnd_, caption.c_str()); }
+
+void Win32Window::SetIcon(std::shared_ptr<const backend::Image> icon) {
+    icon_ = std::static_pointer_cast<const Win32Image>(std::move(icon));
+    if (!icon_ || !icon_->BigIcon()) return;
+    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_->BigIcon()));
+    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_->SmallIcon()));
+}
+
+void Win32Window::SetBackColor(backend::Rgb color) {
+    backColor_ = ToColorRef(color);
+    if (!autoRedraw_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void Win32Window::SetStyle(const backend::WindowStyle& style) {
+    style_ = style;
+    ApplyStyle();
+}
+
+void Win32Window::ApplyStyle() {
+    const DWORD visible = GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE;
+    SetWindowLongPtrA(hwnd_, GWL_STYLE, StyleBits(style_) | visible);
+    SetWindowLongPtrA(hwnd_, GWL_EXSTYLE, ExStyleBits(style_));
+    SetWindowPos(hwnd_, style_.coversScreen ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void Win32Window::SetGeometry(backend::Rect area) {
+    SetWindowPos(hwnd_, nullptr, area.x, area.y, area.width, area.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::SetClientSize(backend::Size size) {
+    RECT outer{0, 0, size.width, size.height};
+    AdjustWindowRectEx(&outer, StyleBits(style_), FALSE, ExStyleBits(style_));
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+backend::Size Win32Window::ClientSize() const {
+    const backend::Rect r = ClientArea(hwnd_);
+    return {r.width, r.height};
+}
+
+// Lifecycle -------------------------------------------------------------------------------------
+
+void Win32Window::CoverScreen() {
+    SetWindowPos(hwnd_, style_.coversScreen ? HWND_TOPMOST : nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                 GetSystemMetrics(SM_CYSCREEN), SWP_NOACTIVATE | (style_.coversScreen ? 0 : SWP_NOZORDER));
+    if (autoRedraw_) EnsureBacking();
+}
+
+void Win32Window::Show() {
+    ShowWindow(hwnd_, SW_SHOW);
+    // The window opened by the user, or the saver over everything, takes the keyboard.
+    SetForegroundWindow(hwnd_);
+    if (GetFocus() == nullptr || GetAncestor(GetFocus(), GA_ROOT) != hwnd_) SetFocus(hwnd_);
+}
+
+void Win32Window::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+bool Win32Window::IsVisible() const { return IsWindowVisible(hwnd_) != FALSE; }
+
+// The backing image ----------------------------------------------------------------------------
+
+void Win32Window::SetAutoRedraw(bool on) {
+    autoRedraw_ = on;
+    if (on) EnsureBacking();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+Dib& Win32Window::EnsureBacking() {
+    const backend::Size size = ClientSize();
+    if (backing_.Size() != size || backing_.IsNull()) {
+        Dib grown(size);
+        if (!grown.IsNull()) {
+            const RECT all{0, 0, size.width, size.height};
+            HBRUSH brush = CreateSolidBrush(backColor_);
+            FillRect(grown.Dc(), &all, brush);
+            DeleteObject(brush);
+            if (!backing_.IsNull())
+                BitBlt(grown.Dc(), 0, 0, backing_.Size().width, backing_.Size().height, backing_.Dc(), 0, 0, SRCCOPY);
+        }
+        backing_ = std::move(grown);
+    }
+    return backing_;
+}
+
+void Win32Window::FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen) {
+    Dib& backing = EnsureBacking();
+    if (backing.IsNull()) return;
+    FillBoxOn(backing.Dc(), box, color, pen);
+    Redraw(box);
+}
+
+void Win32Window::DrawImage(const backend::Image& image, backend::Rect target) {
+    Dib& backing = EnsureBacking();
+    if (backing.IsNull()) return;
+    DrawImageOn(backing.Dc(), static_cast<const Win32Image&>(image), target);
+    Redraw(target);
+}
+
+HDC Win32Window::BackingDC() { return EnsureBacking().Dc(); }
+
+std::shared_ptr<const backend::Image> Win32Window::CopyOfBacking() { return CopyOf(EnsureBacking()); }
+
+void Win32Window::SetBackgroundPicture(std::shared_ptr<const backend::Image> picture) {
+    picture_ = std::static_pointer_cast<const Win32Image>(std::move(picture));
+    if (!autoRedraw_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void Win32Window::Redraw(backend::Rect area) {
+    const RECT r = ToRect(area);
+    InvalidateRect(hwnd_, &r, FALSE);
+}
+
+// Painting ---------------------------------------------------------------------------------------
+
+void Win32Window::Paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    const RECT& area = ps.rcPaint;
+    if (autoRedraw_ && !backing_.IsNull()) {
+        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, backing_.Dc(), area.left,
+               area.top, SRCCOPY);
+    } else {
+        // Painted off the screen first, so that the tiles and the labels never flicker.
+        const backend::Size size = ClientSize();
+        Dib buffer(size);
+        if (!buffer.IsNull()) {
+            PaintWithoutBacking(buffer.Dc(), area);
+            BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, buffer.Dc(), area.left,
+                   area.top, SRCCOPY);
+        }
+    }
+    EndPaint(hwnd_, &ps);
+}
+
+// The background colour and picture, the form's own drawing, then the windowless controls.
+void Win32Window::PaintWithoutBacking(HDC target, const RECT&) {
+    const backend::Size size = ClientSize();
+    const RECT all{0, 0, size.width, size.height};
+    HBRUSH brush = CreateSolidBrush(backColor_);
+    FillRect(target, &all, brush);
+    DeleteObject(brush);
+    if (picture_) {
+        const backend::Size own = picture_->PixelSize();
+        BitBlt(target, 0, 0, own.width, own.height, picture_->Pixels().Dc(), 0, 0, SRCCOPY);
+    }
+    DcCanvas canvas(target);
+    events_.Paint(canvas);
+    for (const Win32ControlPeer* control : controls_) control->DrawWindowless(target);
+}
+
+// Messages ---------------------------------------------------------------------------------------
+
+LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!window) return DefWindowProcA(hwnd, message, w, l);
+    // Nothing may leave a window procedure: Windows does not carry exceptions across it. The
+    // runtime keeps what its handlers throw, so what gets here is the backend's own fault.
+    try {
+        window->hwnd_ = hwnd;
+        return window->OnMessage(message, w, l);
+    } catch (...) {
+        std::terminate();
+    }
+}
+
+LRESULT Win32Window::OnMessage(UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;  // the paint covers everything
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_SIZE:
+        if (autoRedraw_) EnsureBacking();
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+        const int button = message == WM_LBUTTONDOWN ? 1 : message == WM_RBUTTONDOWN ? 2 : 4;
+        events_.MouseDown(button, ShiftCode(), GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        events_.MouseMove(ButtonsHeld(w), ShiftCode(), GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        events_.KeyDown(static_cast<int>(w), ShiftCode());
+        return message == WM_SYSKEYDOWN ? DefWindowProcA(hwnd_, message, w, l) : 0;
+    case WM_CLOSE:
+        events_.CloseRequested(kCloseFromControlMenu);  // the form decides, and hides itself
+        return 0;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+        for (const Win32ControlPeer* control : controls_)
+            if (control->Button() == item->hwndItem) control->DrawButton(*item);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (HIWORD(w) == BN_CLICKED)
+            for (Win32ControlPeer* control : controls_)
+                if (control->Button() == reinterpret_cast<HWND>(l)) {
+                    control->Click();
+                    break;
+                }
+        return 0;
+    default:
+        return DefWindowProcA(hwnd_, message, w, l);
+    }
+}
+
+// Controls ---------------------------------------------------------------------------------------
+
+std::unique_ptr<backend::ControlPeer> Win32Window::MakeControl(backend::ControlKind kind, std::function<void()> onClick) {
+    auto control = std::make_unique<Win32ControlPeer>(*this, kind, std::move(onClick));
+    controls_.push_back(control.get());
+    return control;
+}
+
+void Win32Window::Forget(Win32ControlPeer* control) {
+    std::erase(controls_, control);
+    std::erase(tabOrder_, control);
+}
+
+void Win32Window::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
+    tabOrder_.clear();
+    for (backend::ControlPeer* p : order) tabOrder_.push_back(static_cast<Win32ControlPeer*>(p));
+    for (Win32ControlPeer* control : tabOrder_)
+        if (control->IsVisible()) {
+            control->Focus();
+            break;
+        }
+}
+
+void Win32Window::MoveFocus(Win32ControlPeer* from, bool backwards) {
+    const auto at = std::find(tabOrder_.begin(), tabOrder_.end(), from);
+    if (at == tabOrder_.end()) return;
+    const auto count = static_cast<std::ptrdiff_t>(tabOrder_.size());
+    std::ptrdiff_t i = at - tabOrder_.begin();
+    for (std::ptrdiff_t step = 1; step < count; ++step) {
+        const std::ptrdiff_t next = ((i + (backwards ? -step : step)) % count + count) % count;
+        if (tabOrder_[next]->IsVisible()) {
+            tabOrder_[next]->Focus();
+            return;
+        }
+    }
+}

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A form's window on Windows: a top-level window of the form class, its backing image (a DIB
+// section in a memory DC: the form's hdc), and the controls on it. Buttons are child windows;
+// labels and pictures are drawn by the window itself, over what the form paints.
+#include "win32backend/Dib.h"
+#include "win32backend/Win32Image.h"
+#include "backend/Window.h"
+
+#include <memory>
+#include <vector>
+
+class Win32Backend;
+class Win32ControlPeer;
+
+class Win32Window : public backend::Window, private backend::Canvas {
+public:
+    Win32Window(Win32Backend& backend, backend::WindowEvents& events);
+    ~Win32Window() override;
+
+    NativeWindow Handle() override;
+    void SetCaption(const std::string& caption) override;
+    void SetIcon(std::shared_ptr<const backend::Image> icon) override;
+    void SetBackColor(backend::Rgb color) override;
+    void SetStyle(const backend::WindowStyle& style) override;
+    void SetGeometry(backend::Rect area) override;
+    void SetClientSize(backend::Size size) override;
+    backend::Size ClientSize() const override;
+    void CoverScreen() override;
+    void Show() override;
+    void Hide() override;
+    bool IsVisible() const override;
+    void SetAutoRedraw(bool on) override;
+    backend::Canvas& Backing() override { return *this; }
+    HDC BackingDC() override;
+    std::shared_ptr<const backend::Image> CopyOfBacking() override;
+    void SetBackgroundPicture(std::shared_ptr<const backend::Image> picture) override;
+    std::unique_ptr<backend::ControlPeer> MakeControl(backend::ControlKind kind, std::function<void()> onClick) override;
+    void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override;
+
+    // For the controls.
+    HWND Hwnd() const { return hwnd_; }
+    Win32Backend& Backend() const { return backend_; }
+    void Forget(Win32ControlPeer* control);
+    void Redraw(backend::Rect area);
+    // Tab and Shift+Tab from a button: the focus goes to the next visible one in the order.
+    void MoveFocus(Win32ControlPeer* from, bool backwards);
+
+    // The form class's window procedure.
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+
+private:
+    LRESULT OnMessage(UINT message, WPARAM w, LPARAM l);
+    void Paint();
+    void PaintWithoutBacking(HDC target, const RECT& area);
+
+    void FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen) override;
+    void DrawImage(const backend::Image& image, backend::Rect target) override;
+
+    Dib& EnsureBacking();   // sized to the client area, keeping what it held
+    void ApplyStyle();
+
+    Win32Backend& backend_;
+    backend::WindowEvents& events_;
+    HWND hwnd_ = nullptr;
+    backend::WindowStyle style_;
+    bool autoRedraw_ = false;
+    Dib backing_;
+    COLORREF backColor_ = RGB(240, 240, 240);
+    std::shared_ptr<const Win32Image> picture_;
+    std::shared_ptr<const Win32Image> icon_;
+    std::vector<Win32ControlPeer*> controls_;   // in the order they were made
+    std::vector<Win32ControlPeer*> tabOrder_;
+};
+
+// Filled boxes and pictures on a device context, the same for the backing and for a paint.
+void FillBoxOn(HDC dc, backend::Rect box, backend::Rgb color, backend::Pen pen);
+void DrawImageOn(HDC dc, const Win32Image& image, backend::Rect target);
+COLORREF ToColorRef(backend::Rgb color);
