@@ -10,20 +10,20 @@
 
 namespace {
 
-constexpr unsigned long kLargestWindowId = 0xFFFFFFFFUL;  // X resource ids are 32-bit
+constexpr std::uint64_t kLargestWindowId = 0xFFFFFFFFu;  // X resource ids are 32-bit
 
 // Decimal, or hexadecimal after 0x; nothing else, not even blanks.
-std::optional<unsigned long> ParseWindowId(const std::string& text) {
+std::optional<std::uint64_t> ParseWindowId(const std::string& text) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
     if (digits.empty() || digits.size() > 10) return std::nullopt;
-    unsigned long value = 0;
+    std::uint64_t value = 0;
     for (unsigned char c : digits) {
         int digit;
         if (std::isdigit(c)) digit = c - '0';
         else if (hex && std::isxdigit(c)) digit = std::tolower(c) - 'a' + 10;
         else return std::nullopt;
-        value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+        value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
     }
     if (value > kLargestWindowId) return std::nullopt;
     return value;
@@ -36,7 +36,7 @@ std::string Printable(const std::string& text) {
     return shown;
 }
 
-std::string Hex(unsigned long value) {
+std::string Hex(std::uint64_t value) {
     static const char digits[] = "0123456789abcdef";
     std::string text;
     do {
@@ -61,7 +61,7 @@ HostRequest Print(const std::string& text) {
     return r;
 }
 
-HostRequest Run(const std::string& commandLine, unsigned long window) {
+HostRequest Run(const std::string& commandLine, std::uint64_t window) {
     HostRequest r;
     r.commandLine = commandLine;
     r.hostWindow = window;
@@ -70,7 +70,7 @@ HostRequest Run(const std::string& commandLine, unsigned long window) {
 
 // A host's window: a number that names a window. 0 names none, whatever the host meant.
 HostRequest RunInWindow(const std::string& text, const std::string& source) {
-    const std::optional<unsigned long> id = ParseWindowId(text);
+    const std::optional<std::uint64_t> id = ParseWindowId(text);
     if (!id) return Fail(source + ": not a window id: " + Printable(text), 2);
     if (*id == 0) return Fail("no such window: " + Hex(0), 1);
     return Run("/S", *id);

@@ -6,6 +6,7 @@
 // settings program starts one with --window-id ID for its preview. Either is a request to run
 // the saver in that window, which Main knows as "/S". Every other start passes its text to Main
 // unchanged. The translation is pure: it reads nothing but its arguments and prints nothing.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct HostRequest {
     };
     Action action = Action::Run;
     std::string commandLine;
-    unsigned long hostWindow = 0;
+    std::uint64_t hostWindow = 0;  // a host's window id, as the host gave it
     std::string text;           // Print and Fail: whole lines, each ending in a newline
     int status = 0;
 };

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct Case {
     const char* env;            // $XSCREENSAVER_WINDOW; nullptr: not set
     Action action;
     std::string commandLine;    // Run
-    unsigned long window;       // Run
+    std::uint64_t window;       // Run
     std::string text;           // Fail: the whole stderr line
     int status;                 // Fail
 };
@@ -136,7 +137,7 @@ TEST(UsageTextTest, NamesBothSwitchesInEitherCaseAndTheHostOptions) {
 }
 
 TEST(VersionTextTest, IsTheProgramNameAndAVersion) {
-    EXPECT_THAT(VersionText(), testing::MatchesRegex("velquine [0-9]+\\.[0-9]+\\.[0-9]+"));
+    EXPECT_TRUE(std::regex_match(VersionText(), std::regex("velquine [0-9]+\\.[0-9]+\\.[0-9]+"))) << VersionText();
 }
 
 }  // namespace

@@ -6,14 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Listing the tests (as the build does, with no display to open) needs no runtime.
+bool OnlyListing(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return true;
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #ifndef _WIN32
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 #endif
-    if (!StartRuntimeForTests(argc, argv)) return 1;
+    const bool listing = OnlyListing(argc, argv);
+    if (!listing && !StartRuntimeForTests(argc, argv)) return 1;
     testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
-    EndRuntimeForTests();
+    if (!listing) EndRuntimeForTests();
     return status;
 }

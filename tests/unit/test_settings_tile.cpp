@@ -96,6 +96,9 @@ TEST_F(TileBitmapTest, EveryRepaintDrawsAllTilesAgain) {
 
 // 32,768 whole tiles across: the last column index does not fit into 16 bits.
 TEST_F(TileBitmapTest, AColumnIndexBeyond16BitsIsAnOverflowBeforeAnyDraw) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows makes no window this wide: it keeps a window's size within bounds";
+#endif
     FrmConfig& box = frmConfig();
     box.Move(0, 0, 32768.0f * 1275, 1995);
     try {
