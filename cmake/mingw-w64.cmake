@@ -22,7 +22,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # -static pulls libstdc++, libgcc and winpthread into the executable.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# No link time in the header, so that a build of the same sources gives the same program.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
 # ctest and test discovery run the cross-built programs with wine (Debian's wine64 package puts

@@ -43,16 +43,16 @@ _HELPER_SIDE = 10
 class WineProgram(Program):
     """A Windows program started under wine; its output is kept in files."""
 
-    def __init__(self, prefix, program, args, env=None):
+    def __init__(self, prefix, program, args, env=None, command_prefix=None):
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
         full_env = dict(prefix.env)
         if env:
             full_env.update(env)
         # wine execs the program in its own process: the pid is the Windows program's, the
-        # one Wine writes into its windows' _NET_WM_PID.
-        self.process = subprocess.Popen(["wine", program] + [str(a) for a in args], env=full_env,
-                                        stdin=subprocess.DEVNULL, stdout=self.out, stderr=self.err)
+        # one Wine writes into its windows' _NET_WM_PID. A command prefix (unshare) execs too.
+        self.process = subprocess.Popen(list(command_prefix or []) + ["wine", program] + [str(a) for a in args],
+                                        env=full_env, stdin=subprocess.DEVNULL, stdout=self.out, stderr=self.err)
         self.pid = self.process.pid
 
     def wait(self, timeout=30.0):
@@ -135,9 +135,10 @@ class WinePrefix:
 
     # Programs.
 
-    def start(self, program, *args, env=None):
-        """Starts a Windows program (a Unix path, or one inside the prefix) with arguments."""
-        started = WineProgram(self, program, args, env)
+    def start(self, program, *args, env=None, command_prefix=None):
+        """Starts a Windows program (a Unix path, or one inside the prefix) with arguments,
+        behind a command that execs it (such as unshare) when given one."""
+        started = WineProgram(self, program, args, env, command_prefix)
         self.programs.append(started)
         return started
 

@@ -1,0 +1,152 @@
+# SPDX-License-Identifier: MIT
+"""velquine.scr's saver under Wine: the desktop tinted exactly, the picture and its trail where
+the rules put them, what ends it and what does not, the pointer hidden while it runs, one copy
+at a time, and the starts that do nothing. One Wine prefix serves the whole class."""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
+
+from saver_screen import (SAVER, backdrop_mask, compare, device_rect, fit_frames, frozen,  # noqa: E402
+                          pointer_visible, positions, tinted, wait_for_frames)
+from wine_harness import Display, Picture, WinePrefix, wait_until  # noqa: E402
+
+SCR = os.environ.get("VELQUINE_SCR", "")
+W, H = 640, 480
+TWIPS = 15  # Wine's default of 96 DPI
+
+# The desktop of the tint's table, one band of each colour, and what the tint leaves of it.
+BANDS = [
+    ((255, 255, 255), (170, 210, 250)), ((0, 0, 0), (0, 0, 0)), ((128, 128, 128), (128, 128, 128)),
+    ((192, 192, 192), (128, 192, 192)), ((200, 200, 200), (136, 192, 200)), ((255, 0, 0), (170, 0, 0)),
+    ((0, 255, 0), (0, 210, 0)), ((0, 0, 255), (0, 0, 250)), ((0, 128, 128), (0, 128, 128)),
+]
+
+
+def banded_desktop():
+    picture = Picture.filled(W, H, (0, 0, 0))
+    for i, (color, _) in enumerate(BANDS):
+        picture.fill(i * W // 9, 0, (i + 1) * W // 9, H, color)
+    return picture
+
+
+@unittest.skipUnless(SCR, "VELQUINE_SCR names no screen saver")
+class WineSaverTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display(W, H)
+        try:
+            cls.wine = WinePrefix(cls.display)
+        except BaseException:
+            cls.display.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wine.close()
+        cls.display.close()
+
+    def tearDown(self):
+        self.wine.stop_programs()
+
+    def start_saver(self, desktop):
+        self.display.set_desktop(desktop)
+        self.display.move_pointer(W // 2, H // 2)
+        saver = self.wine.start(SCR, "/s")
+        self.wine.wait_for_window(SAVER, saver)
+        return saver
+
+    def wait_for_pixel(self, x, y, rgb, timeout=30.0):
+        return self.display.wait_for_screen(lambda shot: shot.pixel(x, y) == rgb, timeout,
+                                            what="%s at %d, %d" % (rgb, x, y))
+
+    def test_the_desktop_is_masked_with_the_tint(self):
+        saver = self.start_saver(banded_desktop())
+        # The bottom row: the picture reaches it only after a few seconds.
+        shot = self.wait_for_pixel(W - 1, H - 1, BANDS[-1][1])
+        for i, (before, after) in enumerate(BANDS):
+            x = i * W // 9 + W // 18
+            self.assertEqual(shot.pixel(x, H - 3), after, "band %d, %s before" % (i, before))
+        self.wine.key("space")
+        self.assertEqual(saver.wait(), 0)
+
+    def test_the_picture_bounces_and_leaves_its_trail(self):
+        desktop = (255, 0, 255)
+        backdrop_colour = tinted(desktop)
+        started = time.monotonic()
+        saver = self.start_saver(Picture.filled(W, H, desktop))
+        self.wait_for_pixel(W - 1, 0, backdrop_colour)
+        screen = (W * TWIPS, H * TWIPS)
+        # Well after the turn at the bottom edge.
+        turn = next(n for n, (x, y) in enumerate(positions(200, screen), start=1)
+                    if device_rect(x, y, TWIPS)[3] >= H)
+        later = list(positions(turn + 25, screen))[-1]
+        x0, y0, x1, _ = device_rect(*later, TWIPS)
+        self.display.wait_for_screen(lambda shot: shot.pixel(x1 - 2, y0 + 2) != backdrop_colour, timeout=60,
+                                     what="the picture 25 frames after its turn")
+        with frozen(saver):
+            elapsed = time.monotonic() - started
+            shot = self.display.screenshot()
+        backdrop = backdrop_mask(shot, backdrop_colour)
+        frames, coverage = fit_frames(shot, backdrop, screen, TWIPS, int(elapsed / 0.02) + 5)
+        outside_wrong, inside_backdrop, inside = compare(backdrop, coverage.mask(frames))
+        self.assertGreaterEqual(frames, turn + 25)
+        self.assertEqual(outside_wrong, 0, "pixels off the picture's path that are not the backdrop")
+        self.assertLess(inside_backdrop, inside * 0.02, "the copies and their trail show")
+        first = coverage.rects[0]
+        self.assertFalse(backdrop[(first[1] + 50) * W + first[0]], "the first copy's left strip is still there")
+        self.assertTrue(backdrop[(first[1] + 50) * W + first[0] - 1], "and nothing left of it")
+        self.wine.key("space")
+        self.assertEqual(saver.wait(), 0)
+
+    def move(self, saver, x, y):
+        self.display.move_pointer(x, y)
+        wait_for_frames(self.display, saver)
+
+    def test_two_pixels_keep_it_running_three_end_it_and_the_pointer_comes_back(self):
+        self.assertTrue(pointer_visible(self.display))
+        saver = self.start_saver(Picture.filled(W, H, (255, 255, 255)))
+        self.wait_for_pixel(W - 1, H - 1, (170, 210, 250))
+        self.assertFalse(pointer_visible(self.display), "the pointer is hidden while it runs")
+        self.move(saver, W // 2 + 1, H // 2)  # the first move only takes a sample
+        self.move(saver, W // 2 + 3, H // 2)
+        self.move(saver, W // 2 + 3, H // 2 + 2)
+        self.move(saver, W // 2 + 1, H // 2)
+        self.assertTrue(saver.running())
+        self.display.move_pointer(W // 2 + 4, H // 2)
+        self.assertEqual(saver.wait(), 0)
+        wait_until(lambda: not self.wine.windows(saver), what="the saver's window gone")
+        wait_until(lambda: pointer_visible(self.display), what="the pointer shown again")
+
+    def test_a_key_or_a_button_ends_it(self):
+        for how in ("key", "button"):
+            with self.subTest(how=how):
+                saver = self.start_saver(Picture.filled(W, H, (255, 255, 255)))
+                self.wait_for_pixel(W - 1, H - 1, (170, 210, 250))
+                if how == "key":
+                    self.wine.key("a", at=(W // 2, H // 2))
+                else:
+                    self.display.xdotool("click", "1").check_returncode()
+                self.assertEqual(saver.wait(), 0)
+                self.wine.stop_programs()
+
+    def test_a_second_copy_ends_at_once(self):
+        first = self.start_saver(Picture.filled(W, H, (255, 255, 255)))
+        second = self.wine.start(SCR, "/S")
+        self.assertEqual(second.wait(), 0)
+        self.assertTrue(first.running())
+        self.assertEqual([w.name for w in self.wine.windows()], [SAVER])
+
+    def test_other_starts_show_nothing_and_end(self):
+        for args in (["/p", "1234"], ["/a", "1234"], [], ["/x"], ["-s"]):
+            with self.subTest(args=args):
+                program = self.wine.start(SCR, *args)
+                self.assertEqual(program.wait(), 0)
+                self.assertEqual(self.wine.windows(program), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,168 @@
+# SPDX-License-Identifier: MIT
+"""velquine.scr's settings box under Wine, at 96 and at 120 DPI: the same checks as on Linux
+(its place and size, the tiles, the colours, the texts, the focus and the keys that end it),
+run against the Windows program; and the web-site button, which asks for a connection when
+the machine has no default route and hands the page to the Unix side's browser when it has
+one. A Wine prefix serves each class."""
+
+import os
+import stat
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
+
+import test_settings_box as linux  # noqa: E402
+from wine_harness import Display, Picture, WinePrefix, wait_until  # noqa: E402
+
+SCR = os.environ.get("VELQUINE_SCR", "")
+TITLE = linux.TITLE
+MESSAGE = "Visiting Brivantel web page"
+URL = "http://www.brivantel.example/"
+
+
+class WineBox(linux.SettingsBoxAt):
+    """The Linux checks, with the box opened by velquine.scr in a prefix whose DPI is DPI."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display(1024, 768)
+        cls.display.set_desktop(Picture.filled(1024, 768, linux.DESKTOP))
+        try:
+            cls.wine = WinePrefix(cls.display)
+            if cls.DPI:
+                cls.wine.reg_add(r"HKCU\Control Panel\Desktop", "LogPixels", str(cls.DPI), "REG_DWORD")
+                cls.wine.wait_for_server()
+        except BaseException:
+            cls.display.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wine.close()
+        cls.display.close()
+
+    def tearDown(self):
+        self.wine.stop_programs()
+
+    def open_box(self, *args):
+        program = self.wine.start(SCR, *(args or ("/c",)))
+        window = self.wine.wait_for_window(TITLE, program)
+        return program, window.id
+
+    def give_focus(self, window):
+        # Without a window manager Wine leaves the X focus alone: keys go where the pointer is.
+        x, y, _, _ = self.display.geometry(window)
+        self.display.move_pointer(x + 4, y + 4)
+        self.wine.focus_pointer_root()
+
+    def test_opens_at_its_place_without_frame_or_task_bar_entry(self):
+        _, window = self.open_box()
+        expected = tuple(round(v / self.TWIPS) for v in (2265, 2805, 5010, 1995))
+        geometry = self.display.geometry(window)
+        for got, want in zip(geometry, expected):
+            self.assertLessEqual(abs(got - want), 1, (geometry, expected))
+        props = self.display.run("xprop", "-id", str(window)).stdout
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", props)
+
+    def test_the_window_number_after_the_switch_is_ignored(self):
+        program, _ = self.open_box("/c:1234")
+        self.assertTrue(program.running())
+
+
+@unittest.skipUnless(SCR, "VELQUINE_SCR names no screen saver")
+class WineSettingsBoxAt96Dpi(WineBox, unittest.TestCase):
+    DPI = None
+    TWIPS = 15
+
+
+@unittest.skipUnless(SCR, "VELQUINE_SCR names no screen saver")
+class WineSettingsBoxAt120Dpi(WineBox, unittest.TestCase):
+    DPI = 120
+    TWIPS = 12
+
+
+BROWSER = """#!/bin/sh
+printf '%s\\n' "$@" > "$0.tmp" && mv "$0.tmp" "$0.args"
+"""
+
+OFFLINE = ["unshare", "--net", "--"]
+# A default route through the namespace's loopback interface: up, and going nowhere.
+ONLINE = ["unshare", "--net", "--", "sh", "-c",
+          'ip link set lo up && ip route add default dev lo && exec "$0" "$@"']
+
+
+@unittest.skipUnless(SCR, "VELQUINE_SCR names no screen saver")
+@unittest.skipUnless(os.geteuid() == 0, "network namespaces need root")
+class WineWebSiteButton(unittest.TestCase):
+    """Wine's server and services answer the program's questions about the network, so each
+    case starts them anew inside the program's namespace."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display(1024, 768)
+        try:
+            cls.wine = WinePrefix(cls.display)
+        except BaseException:
+            cls.display.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wine.close()
+        cls.display.close()
+
+    def tearDown(self):
+        self.wine.stop_programs()
+
+    def open_box(self, namespace, env=None):
+        self.wine.stop_programs()  # no server outside the namespace
+        program = self.wine.start(SCR, "/c", env=env, command_prefix=namespace)
+        window = self.wine.wait_for_window(TITLE, program, timeout=60)
+        return program, window
+
+    def click_web_site(self, window):
+        left, top, width, height = linux.COMMAND2
+        self.wine.click(window.x + round((left + width / 2) / 15), window.y + round((top + height / 2) / 15))
+
+    def test_offline_it_asks_for_a_connection_and_the_box_stays(self):
+        program, window = self.open_box(OFFLINE)
+        self.click_web_site(window)
+        message = self.wine.wait_for_window(MESSAGE, program)
+        self.assertTrue(program.running())
+        # Its one button takes Return, and the box stays.
+        self.wine.key("Return", at=(message.x + message.width // 2, message.y + message.height // 2))
+        wait_until(lambda: not [w for w in self.wine.windows(program) if w.name == MESSAGE],
+                   what="the message gone")
+        self.assertTrue(program.running())
+        self.assertEqual([w.name for w in self.wine.windows(program)], [TITLE])
+
+    def test_online_the_unix_browser_gets_the_page_and_the_box_stays(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            browser = os.path.join(scratch, "browser")
+            with open(browser, "w") as f:
+                f.write(BROWSER)
+            os.chmod(browser, stat.S_IRWXU)
+            empty = os.path.join(scratch, "empty")
+            os.mkdir(empty)
+            env = {name: "" for name in linux_weblink_desktop_variables()}
+            env.update({"BROWSER": browser, "XDG_DATA_DIRS": empty, "XDG_CONFIG_DIRS": empty,
+                        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(empty, "no-bus")})
+            program, window = self.open_box(ONLINE, env)
+            self.click_web_site(window)
+            recorded = browser + ".args"
+            wait_until(lambda: os.path.exists(recorded), timeout=60, what="the browser started")
+            with open(recorded) as f:
+                self.assertEqual(f.read(), URL + "\n")
+            self.assertTrue(program.running())
+            self.assertEqual([w.name for w in self.wine.windows(program)], [TITLE])
+
+
+def linux_weblink_desktop_variables():
+    import test_settings_weblink
+    return test_settings_weblink.DESKTOP_VARIABLES
+
+
+if __name__ == "__main__":
+    unittest.main()
