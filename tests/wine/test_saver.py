@@ -133,6 +133,13 @@ class WineSaverTest(unittest.TestCase):
                 self.assertEqual(saver.wait(), 0)
                 self.wine.stop_programs()
 
+    def test_the_end_of_the_session_ends_it(self):
+        saver = self.start_saver(Picture.filled(W, H, (255, 255, 255)))
+        self.wait_for_pixel(W - 1, H - 1, (170, 210, 250))
+        # Wine's own end of the session: every window is asked, then told, that it ends.
+        self.wine._run(["wine", "wineboot", "--end-session"]).check_returncode()
+        self.assertEqual(saver.wait(), 0)
+
     def test_a_second_copy_ends_at_once(self):
         first = self.start_saver(Picture.filled(W, H, (255, 255, 255)))
         second = self.wine.start(SCR, "/S")
