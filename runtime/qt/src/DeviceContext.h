@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What an HDC stands for on Linux. A context is either
-// a surface that can be drawn on (a form's backing image) or a source of pixels (the screen).
+// What an HDC stands for on Linux: a form's backing image, which can be drawn into, or the
+// screen, which can be read. A block copy between them goes on the X server where both are
+// there, and through the program's memory elsewhere.
+#include "ServerBacking.h"
 #include "winapi/WinTypes.h"
 
 #include <QImage>
 #include <QRect>
+
+#include <optional>
 
 class DeviceContext {
 public:
@@ -14,17 +18,23 @@ public:
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
-    // The pixels of `area`, clipped to the context; null when there are none.
+    // As a source: the pixels of `area`, clipped to the context; null when there are none.
     virtual QImage Read(const QRect& area) = 0;
-    // The drawable image, or null for a read-only context.
-    virtual QImage* Surface() { return nullptr; }
-    // Called after `area` of Surface() has been drawn on.
-    virtual void Changed(const QRect& area) { (void)area; }
-    // Writes the pixels of `area` straight into `surface` at (0, 0) when that is all of both
-    // this context and the surface, and the context can; false, the surface untouched, when not.
-    virtual bool ReadInto(QImage& surface, const QRect& area) {
-        (void)surface;
+    // As a source: the X server's drawable that holds the pixels, when it does.
+    virtual std::optional<ServerSource> OnServer() { return std::nullopt; }
+
+    // As a target: true when it can be drawn into.
+    virtual bool IsSurface() const { return false; }
+    // Draws `pixels` at `at`, clipped; what changed shows.
+    virtual void Write(const QImage& pixels, QPoint at) {
+        (void)pixels;
+        (void)at;
+    }
+    // Copies `area` of `source` to `at` on the server; false, nothing drawn, when it cannot.
+    virtual bool CopyOnServer(const ServerSource& source, const QRect& area, QPoint at) {
+        (void)source;
         (void)area;
+        (void)at;
         return false;
     }
 

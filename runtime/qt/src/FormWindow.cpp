@@ -22,7 +22,6 @@
 #include <cstring>
 #include <utility>
 
-#include <sys/mman.h>
 
 namespace {
 
@@ -67,24 +66,6 @@ void GrabKeyboardSoon(QWidget* widget, int attemptsLeft) {
     if (window && window->setKeyboardGrabEnabled(true)) return;
     if (attemptsLeft > 0)
         QTimer::singleShot(50, widget, [widget, attemptsLeft] { GrabKeyboardSoon(widget, attemptsLeft - 1); });
-}
-
-// A copy in memory that is faulted in all at once: a full-screen copy written page by page
-// takes a page fault every 4 KB, which costs more than the copying itself.
-QImage PopulatedCopy(const QImage& image) {
-    const auto bytes = static_cast<size_t>(image.sizeInBytes());
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (memory == MAP_FAILED) return image.copy();
-    std::memcpy(memory, image.constBits(), bytes);
-    auto* mapping = new std::pair<void*, size_t>(memory, bytes);
-    return QImage(
-        static_cast<uchar*>(memory), image.width(), image.height(), image.bytesPerLine(), image.format(),
-        [](void* info) {
-            auto* m = static_cast<std::pair<void*, size_t>*>(info);
-            munmap(m->first, m->second);
-            delete m;
-        },
-        mapping);
 }
 
 }  // namespace
@@ -203,59 +184,110 @@ void FormWindow::SetAutoRedraw(bool on) {
     autoRedraw_ = on;
     widget_->setAttribute(Qt::WA_OpaquePaintEvent, on);
     if (on) EnsureBacking();
-    widget_->setAttribute(Qt::WA_PaintOnScreen, on && shared_);
+    widget_->setAttribute(Qt::WA_PaintOnScreen, on && server_);
 }
 
-QImage& FormWindow::EnsureBacking() {
-    const QSize size = DevicePixelSize();
-    if (backing_.size() != size) {
-        QImage grown;
-        std::unique_ptr<SharedBacking> memory = MayShareBacking() ? SharedBacking::Create(size, grown) : nullptr;
-        if (!memory) grown = QImage(size, QImage::Format_RGB32);
-        grown.fill(backColor_);
-        if (!backing_.isNull()) {
-            QPainter p(&grown);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(0, 0, backing_);
-        }
-        backing_ = std::move(grown);
-        shared_ = std::move(memory);
-        widget_->setAttribute(Qt::WA_PaintOnScreen, autoRedraw_ && shared_);
-    }
-    if (shared_) {
-        if (!shared_->Holds(backing_)) shared_->Adopt(backing_);
-        shared_->WaitForPuts();
-    }
-    return backing_;
+xcb_window_t FormWindow::NativeId() const {
+    // The window's own id: QWidget::winId() can still name the window that a change of flags
+    // replaced.
+    const QWindow* window = widget_->windowHandle();
+    return window ? static_cast<xcb_window_t>(window->winId()) : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
-// The window shows a shared backing by itself, so nothing else may paint on it: no control
-// that shows. The saver's form has none.
-bool FormWindow::MayShareBacking() const {
+// The window shows a backing kept by the server by copying it there, so nothing else may paint
+// on it: no control that shows. The saver's form has none.
+bool FormWindow::MayKeepBackingOnServer() const {
     if (!autoRedraw_) return false;
     return std::none_of(controls_.begin(), controls_.end(), [](const QWidget* c) { return !c->isHidden(); });
 }
 
-void FormWindow::AddControl(QWidget* control) { controls_.push_back(control); }
-void FormWindow::ForgetControl(QWidget* control) { std::erase(controls_, control); }
+void FormWindow::EnsureBacking() {
+    const QSize size = DevicePixelSize();
+    if (server_) {
+        server_->Resize(size, backColor_);
+        return;
+    }
+    if (backing_.isNull() && MayKeepBackingOnServer()) {
+        widget_->winId();
+        server_ = ServerBacking::Create(X11Connection(), NativeId(), size);
+        if (server_) {
+            server_->Resize(size, backColor_);
+            widget_->setAttribute(Qt::WA_PaintOnScreen, autoRedraw_);
+            return;
+        }
+    }
+    if (backing_.size() == size) return;
+    QImage grown(size, QImage::Format_RGB32);
+    grown.fill(backColor_);
+    if (!backing_.isNull()) {
+        QPainter p(&grown);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, backing_);
+    }
+    backing_ = std::move(grown);
+}
 
 void FormWindow::FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen) {
-    QImage& image = EnsureBacking();
-    const QRect area = ToQRect(box) & image.rect();
+    EnsureBacking();
+    if (server_) {
+        const QRect area = ToQRect(box) & QRect(QPoint(0, 0), server_->Size());
+        if (area.isEmpty()) return;
+        server_->Fill(area, ToQColor(color), pen);
+        BackingChanged(area);
+        return;
+    }
+    const QRect area = ToQRect(box) & backing_.rect();
     if (area.isEmpty()) return;
-    FillPixels(image, area, ToQColor(color), pen);
+    FillPixels(backing_, area, ToQColor(color), pen);
     BackingChanged(area);
 }
 
 void FormWindow::DrawImage(const backend::Image& image, backend::Rect target) {
     const auto& picture = static_cast<const QtImage&>(image);
     const QRect whole = ToQRect(target);
+    EnsureBacking();
+    if (server_) {
+        const QRect area = whole & QRect(QPoint(0, 0), server_->Size());
+        if (area.isEmpty()) return;
+        server_->Draw(picture, whole);
+        BackingChanged(area);
+        return;
+    }
     const QImage& scaled = picture.ScaledTo(whole.size());
-    QImage& backing = EnsureBacking();
-    const QRect area = whole & backing.rect();
+    const QRect area = whole & backing_.rect();
     if (area.isEmpty()) return;
-    CopyPixels(backing, area.topLeft(), scaled, area.translated(-whole.topLeft()));
+    CopyPixels(backing_, area.topLeft(), scaled, area.translated(-whole.topLeft()));
     BackingChanged(area);
+}
+
+QImage FormWindow::ReadBacking(const QRect& area) {
+    EnsureBacking();
+    if (server_) return server_->Read(area);
+    return backing_.copy(area & backing_.rect());
+}
+
+void FormWindow::WriteBacking(const QImage& pixels, QPoint at) {
+    EnsureBacking();
+    if (server_) {
+        server_->Write(pixels, at);
+        BackingChanged(QRect(at, pixels.size()) & QRect(QPoint(0, 0), server_->Size()));
+        return;
+    }
+    const QRect area = QRect(at, pixels.size()) & backing_.rect();
+    if (area.isEmpty()) return;
+    QPainter p(&backing_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(area.topLeft(), pixels, area.translated(-at));
+    p.end();
+    BackingChanged(area);
+}
+
+bool FormWindow::CopyOnServer(const ServerSource& source, const QRect& area, QPoint at) {
+    EnsureBacking();
+    if (!server_) return false;
+    server_->Copy(source, area, at);
+    BackingChanged(QRect(QPoint(0, 0), server_->Size()));
+    return true;
 }
 
 HDC FormWindow::BackingDC() {
@@ -265,8 +297,8 @@ HDC FormWindow::BackingDC() {
 
 std::shared_ptr<const backend::Image> FormWindow::CopyOfBacking() {
     EnsureBacking();
-    // A share of a shared backing would make the next drawing move it out of the shared memory.
-    return std::make_shared<QtImage>(shared_ ? PopulatedCopy(backing_) : backing_);
+    if (server_) return server_->Snapshot();
+    return std::make_shared<QtImage>(backing_);
 }
 
 void FormWindow::SetBackgroundPicture(std::shared_ptr<const backend::Image> picture) {
@@ -274,7 +306,7 @@ void FormWindow::SetBackgroundPicture(std::shared_ptr<const backend::Image> pict
     if (!autoRedraw_) widget_->update();
 }
 
-void FormWindow::PutOnWindow(const QRegion& logicalArea) {
+QRegion FormWindow::ToDevice(const QRegion& logicalArea) const {
     const qreal dpr = Dpr();
     QRegion device;
     for (const QRect& r : logicalArea) {
@@ -284,16 +316,17 @@ void FormWindow::PutOnWindow(const QRegion& logicalArea) {
         const int y1 = static_cast<int>(std::ceil((r.bottom() + 1) * dpr));
         device += QRect(x0, y0, x1 - x0, y1 - y0);
     }
-    // The window's own id: QWidget::winId() can still name the window that a change of flags
-    // replaced.
-    if (QWindow* window = widget_->windowHandle()) shared_->Put(window->winId(), device);
+    return device;
 }
 
 void FormWindow::BackingChanged(const QRect& area) {
-    if (!widget_->isVisible()) return;
-    // A shared backing goes to the window whole once the window is exposed: an update before
-    // that would send the whole screen a second time.
-    if (shared_ && widget_->windowHandle() && !widget_->windowHandle()->isExposed()) return;
+    if (area.isEmpty() || !widget_->isVisible()) return;
+    QWindow* window = widget_->windowHandle();
+    if (server_) {
+        // Straight onto the window, once it is exposed: its first exposure shows it whole.
+        if (window && window->isExposed()) server_->Present(NativeId(), QRegion(area));
+        return;
+    }
     const qreal dpr = Dpr();
     const int x0 = static_cast<int>(std::floor(area.left() / dpr));
     const int y0 = static_cast<int>(std::floor(area.top() / dpr));
@@ -303,8 +336,8 @@ void FormWindow::BackingChanged(const QRect& area) {
 }
 
 void FormWindow::PaintWindow(QWidget& widget, const QRegion& area) {
-    if (autoRedraw_ && shared_) {
-        PutOnWindow(area);
+    if (autoRedraw_ && server_) {
+        server_->Present(NativeId(), ToDevice(area));
         return;
     }
     QPainter p(&widget);
@@ -331,6 +364,9 @@ void FormWindow::Resized() {
 
 // Controls --------------------------------------------------------------------------------------
 
+void FormWindow::AddControl(QWidget* control) { controls_.push_back(control); }
+void FormWindow::ForgetControl(QWidget* control) { std::erase(controls_, control); }
+
 std::unique_ptr<backend::ControlPeer> FormWindow::MakeControl(backend::ControlKind kind, std::function<void()> onClick) {
     return std::make_unique<QtControlPeer>(*this, kind, std::move(onClick));
 }
@@ -350,15 +386,13 @@ void FormWindow::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
 
 QImage FormDeviceContext::Read(const QRect& area) {
     if (!window_.AutoRedraw()) return {};
-    QImage& backing = window_.EnsureBacking();
-    return backing.copy(area & backing.rect());
+    return window_.ReadBacking(area);
 }
 
-QImage* FormDeviceContext::Surface() {
-    if (!window_.AutoRedraw()) return nullptr;
-    return &window_.EnsureBacking();
-}
+bool FormDeviceContext::IsSurface() const { return window_.AutoRedraw(); }
 
-void FormDeviceContext::Changed(const QRect& area) {
-    window_.BackingChanged(area & window_.BackingRect());
+void FormDeviceContext::Write(const QImage& pixels, QPoint at) { window_.WriteBacking(pixels, at); }
+
+bool FormDeviceContext::CopyOnServer(const ServerSource& source, const QRect& area, QPoint at) {
+    return window_.CopyOnServer(source, area, at);
 }

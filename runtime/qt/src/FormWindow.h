@@ -3,7 +3,7 @@
 // A form's window on Qt: a top-level QWidget, its backing image (in memory shared with the X
 // server where it can be), the device context over that image, and the controls' widgets.
 #include "DeviceContext.h"
-#include "SharedBacking.h"
+#include "ServerBacking.h"
 #include "backend/Window.h"
 #include "qtbackend/QtImage.h"
 
@@ -23,8 +23,9 @@ class FormDeviceContext : public DeviceContext {
 public:
     explicit FormDeviceContext(FormWindow& window) : window_(window) {}
     QImage Read(const QRect& area) override;
-    QImage* Surface() override;
-    void Changed(const QRect& area) override;
+    bool IsSurface() const override;
+    void Write(const QImage& pixels, QPoint at) override;
+    bool CopyOnServer(const ServerSource& source, const QRect& area, QPoint at) override;
 
 private:
     FormWindow& window_;
@@ -60,11 +61,16 @@ public:
     QWidget* Widget() const;
     bool AutoRedraw() const { return autoRedraw_; }
     qreal Dpr() const;
-    QImage& EnsureBacking();         // sized to the window, keeping what it held, ready to draw on
+    // The backing image, sized to the window, keeping what it held: kept by the X server where
+    // it can be, in memory of our own elsewhere.
+    void EnsureBacking();
+    QImage ReadBacking(const QRect& area);
+    void WriteBacking(const QImage& pixels, QPoint at);
+    bool CopyOnServer(const ServerSource& source, const QRect& area, QPoint at);
+    // Shows a changed area (device pixels) of the backing on the window.
     void BackingChanged(const QRect& deviceArea);
     // Paints the window: the backing image, or the background and then the form's Paint.
     void PaintWindow(QWidget& widget, const QRegion& logicalArea);
-    QRect BackingRect() const { return backing_.rect(); }
     void Resized();
     // The controls' widgets, children of the window's; a control goes before its window.
     void AddControl(QWidget* control);
@@ -76,9 +82,10 @@ private:
     void DrawImage(const backend::Image& image, backend::Rect target) override;
 
     bool FullScreen() const { return style_.coversScreen; }
-    bool MayShareBacking() const;
+    bool MayKeepBackingOnServer() const;
     void ApplyWindowFlags();
-    void PutOnWindow(const QRegion& logicalArea);
+    QRegion ToDevice(const QRegion& logicalArea) const;
+    xcb_window_t NativeId() const;
     QSize DevicePixelSize() const;
 
     QtBackend& backend_;
@@ -86,9 +93,9 @@ private:
     backend::WindowStyle style_;
     bool covers_ = false;            // CoverScreen was called
     bool autoRedraw_ = false;
-    QImage backing_;                 // device pixels, kept while AutoRedraw is on
-    // The memory of backing_ when the X server shares it; null: the window paints it through Qt.
-    std::unique_ptr<SharedBacking> shared_;
+    // Device pixels, kept while AutoRedraw is on: by the X server, or else in backing_.
+    std::unique_ptr<ServerBacking> server_;
+    QImage backing_;
     QColor backColor_;
     std::shared_ptr<const QtImage> picture_;  // the background picture
     std::unique_ptr<FormDeviceContext> dc_;

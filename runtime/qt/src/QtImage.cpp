@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "qtbackend/QtImage.h"
 
+#include <atomic>
+
 namespace {
 
 QImage Normalised(QImage image) {
@@ -8,20 +10,38 @@ QImage Normalised(QImage image) {
     return image.format() == format ? image : image.convertToFormat(format);
 }
 
+std::atomic<std::uint64_t> nextId{1};
+
 }  // namespace
 
-QtImage::QtImage(QImage image, QIcon icon) : image_(Normalised(std::move(image))), icon_(std::move(icon)) {}
+QtImage::QtImage(QImage image, QIcon icon)
+    : id_(nextId++), size_(image.size()), image_(Normalised(std::move(image))), icon_(std::move(icon)) {}
 
-backend::Size QtImage::PixelSize() const { return {image_.width(), image_.height()}; }
+QtImage::QtImage(QSize size, std::function<QImage()> make) : id_(nextId++), size_(size), make_(std::move(make)) {}
+
+const QImage& QtImage::Pixels() const {
+    if (make_) {
+        image_ = Normalised(make_());
+        make_ = nullptr;
+        if (image_.size() != size_) {
+            // A failed make still gives an image of its size, black.
+            image_ = QImage(size_, QImage::Format_RGB32);
+            image_.fill(Qt::black);
+        }
+    }
+    return image_;
+}
+
+backend::Size QtImage::PixelSize() const { return {size_.width(), size_.height()}; }
 
 backend::Rgb QtImage::PixelAt(int x, int y) const {
-    const QRgb p = image_.pixel(x, y);
+    const QRgb p = Pixels().pixel(x, y);
     return static_cast<backend::Rgb>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
 }
 
 const QImage& QtImage::ScaledTo(QSize size) const {
-    if (size == image_.size()) return image_;
-    if (scaled_.size() != size) scaled_ = image_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (size == Pixels().size()) return Pixels();
+    if (scaled_.size() != size) scaled_ = Pixels().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return scaled_;
 }
 

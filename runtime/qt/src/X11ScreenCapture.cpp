@@ -47,13 +47,14 @@ QImage GrabShared() {
 
 }  // namespace
 
-bool X11ScreenCapture::GrabsOnFirstRead() const { return XShmRoot(X11Connection()) != XCB_WINDOW_NONE; }
+// On X11 the screen is read only when it is copied: most often the copy then stays on the server.
+bool X11ScreenCapture::GrabsOnFirstRead() const { return X11Connection() != nullptr; }
 
-// Straight into a full-screen backing in shared memory: no snapshot of our own, no copy.
-bool X11ScreenCapture::GrabInto(QImage& target) {
-    StartupSpan span("snapshot");
-    const auto segment = XShmSegment::Holding(target);
-    return segment && target.isDetached() && GetRootInto(*segment);
+std::optional<ServerScreen> X11ScreenCapture::OnServer() {
+    xcb_connection_t* c = X11Connection();
+    if (!c) return std::nullopt;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    return ServerScreen{screen->root, QSize(screen->width_in_pixels, screen->height_in_pixels)};
 }
 
 QImage X11ScreenCapture::Grab() {

@@ -7,6 +7,6 @@
 class X11ScreenCapture : public ScreenCapture {
 public:
     bool GrabsOnFirstRead() const override;
-    bool GrabInto(QImage& target) override;
+    std::optional<ServerScreen> OnServer() override;
     QImage Grab() override;
 };

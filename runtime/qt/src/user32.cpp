@@ -28,10 +28,12 @@ public:
         if (area.contains(pixels_.rect())) return pixels_;
         return pixels_.copy(area & pixels_.rect());
     }
-    // The whole screen into a whole surface of its size: the capture may write it there itself.
-    bool ReadInto(QImage& surface, const QRect& area) override {
-        if (captured_ || area.topLeft() != QPoint(0, 0) || !area.contains(surface.rect())) return false;
-        return Desktop().GrabInto(surface);
+    // The X11 screen itself, not yet captured: a copy can go from it on the server.
+    std::optional<ServerSource> OnServer() override {
+        if (captured_) return std::nullopt;
+        const auto screen = Desktop().OnServer();
+        if (!screen) return std::nullopt;
+        return ServerSource{screen->drawable, screen->size, true};
     }
 
 private:

@@ -9,22 +9,33 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstdint>
+#include <functional>
+
 class QtImage : public backend::Image {
 public:
     // `image` becomes RGB32, or ARGB32_Premultiplied when it has an alpha channel.
     explicit QtImage(QImage image, QIcon icon = {});
+    // An image of `size` whose pixels are made when first asked for (a decoding that another
+    // thread does, a copy that the X server keeps).
+    QtImage(QSize size, std::function<QImage()> make);
 
     backend::Size PixelSize() const override;
     backend::Rgb PixelAt(int x, int y) const override;
 
-    const QImage& Pixels() const { return image_; }
+    // One number per image made, never used again: what a cache of its copies keys on.
+    std::uint64_t Id() const { return id_; }
+    const QImage& Pixels() const;
     const QIcon& Icon() const { return icon_; }
     // The image scaled smoothly to `size`, kept for the next call: a picture is drawn at one
     // size again and again, so it is scaled once.
     const QImage& ScaledTo(QSize size) const;
 
 private:
-    QImage image_;
+    std::uint64_t id_;
+    QSize size_;
+    mutable std::function<QImage()> make_;
+    mutable QImage image_;
     QIcon icon_;
     mutable QImage scaled_;
 };

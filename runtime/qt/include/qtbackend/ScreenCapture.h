@@ -5,6 +5,16 @@
 #include "base/Seam.h"
 
 #include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <optional>
+
+// The screen as the X server holds it: a drawable of that size, windows on it included.
+struct ServerScreen {
+    std::uint32_t drawable;
+    QSize size;
+};
 
 struct ScreenCapture {
     virtual ~ScreenCapture() = default;
@@ -13,10 +23,7 @@ struct ScreenCapture {
     // True when Grab may wait for the first read of the desktop's context (GetDC cannot then
     // tell a capture that will fail), so that GrabInto can spare the copy.
     virtual bool GrabsOnFirstRead() const { return false; }
-    // The screen written straight into `target` when it has the screen's size and lives where
-    // the screen can be written to; false, target untouched, when not.
-    virtual bool GrabInto(QImage& target) {
-        (void)target;
-        return false;
-    }
+    // Where the X server holds the screen, for a copy that stays on the server; none when the
+    // capture is not of an X server's screen.
+    virtual std::optional<ServerScreen> OnServer() { return std::nullopt; }
 };

@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: MIT
+#include "ServerBacking.h"
+
+#include "Xcb.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kPicturesKept = 12;
+
+// True colour, 8 bits a channel with red high, 32 bits a pixel in the program's byte order:
+// QImage's RGB32 as it lies in memory, word for word.
+bool ServesWindow(xcb_connection_t* c, xcb_window_t window, std::uint8_t& depth, xcb_window_t& root) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+    xcb_generic_error_t* error = nullptr;
+    const auto attributes =
+        Checked(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), error);
+    const auto geometry = Checked(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error), error);
+    if (!attributes || !geometry || geometry->depth != 24) return false;
+    bool rgb = false;
+    for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s))
+        for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == attributes->visual)
+                    rgb = v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xFF0000 &&
+                          v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF;
+    bool wordPixels = false;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == 24) wordPixels = f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
+    depth = geometry->depth;
+    root = geometry->root;
+    return rgb && wordPixels;
+}
+
+std::uint32_t PixelOf(const QColor& color) {
+    return static_cast<std::uint32_t>(color.red()) << 16 | static_cast<std::uint32_t>(color.green()) << 8 |
+           static_cast<std::uint32_t>(color.blue());
+}
+
+std::uint32_t FunctionFor(backend::Pen pen) {
+    switch (pen) {
+    case backend::Pen::Invert: return XCB_GX_INVERT;
+    case backend::Pen::Xor: return XCB_GX_XOR;
+    case backend::Pen::Mask: return XCB_GX_AND;
+    case backend::Pen::Merge: return XCB_GX_OR;
+    case backend::Pen::Copy: break;
+    }
+    return XCB_GX_COPY;
+}
+
+xcb_rectangle_t ToX(const QRect& r) {
+    return {static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()), static_cast<std::uint16_t>(r.width()),
+            static_cast<std::uint16_t>(r.height())};
+}
+
+// A pixmap the server keeps for a snapshot, freed with the last picture that uses it, while
+// the program's connection still lives.
+struct SnapshotPixmap {
+    xcb_connection_t* c;
+    xcb_pixmap_t pixmap;
+    ~SnapshotPixmap() {
+        if (X11Connection() == c) xcb_free_pixmap(c, pixmap);
+    }
+};
+
+// The pixels of `area` of a drawable of ours, read in bands so that no reply grows too big.
+QImage ReadDrawable(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& area) {
+    if (area.isEmpty()) return {};
+    QImage image(area.size(), QImage::Format_RGB32);
+    constexpr int kBand = 256;
+    for (int top = 0; top < area.height(); top += kBand) {
+        const int rows = std::min(kBand, area.height() - top);
+        xcb_generic_error_t* error = nullptr;
+        const auto reply = Checked(
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(area.x()),
+                                              static_cast<std::int16_t>(area.y() + top),
+                                              static_cast<std::uint16_t>(area.width()),
+                                              static_cast<std::uint16_t>(rows), ~0u),
+                                &error),
+            error);
+        const auto rowBytes = static_cast<std::size_t>(area.width()) * 4;
+        if (!reply || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < rowBytes * rows) return {};
+        const std::uint8_t* data = xcb_get_image_data(reply.get());
+        for (int y = 0; y < rows; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(top + y));
+            std::memcpy(line, data + rowBytes * y, rowBytes);
+            for (int x = 0; x < area.width(); ++x) line[x] |= 0xFF000000u;  // the pad byte is no alpha
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+std::unique_ptr<ServerBacking> ServerBacking::Create(xcb_connection_t* c, xcb_window_t window, QSize size) {
+    std::uint8_t depth = 0;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    if (!c || window == XCB_WINDOW_NONE || size.isEmpty() || !ServesWindow(c, window, depth, root)) return nullptr;
+    // Pixmaps and graphics contexts are made on the root: the form's window may be made anew
+    // (a change of its flags), and they serve every window of the root and the depth.
+    std::unique_ptr<ServerBacking> backing(new ServerBacking(c, root, depth));
+    backing->Resize(size, Qt::black);
+    return backing;
+}
+
+ServerBacking::ServerBacking(xcb_connection_t* c, xcb_window_t root, std::uint8_t depth)
+    : c_(c), root_(root), depth_(depth) {
+    const std::uint32_t noExposures = 0;
+    gc_ = xcb_generate_id(c_);
+    xcb_create_gc(c_, gc_, root_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    fillGc_ = xcb_generate_id(c_);
+    xcb_create_gc(c_, fillGc_, root_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    const std::uint32_t inferiors[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
+    screenGc_ = xcb_generate_id(c_);
+    xcb_create_gc(c_, screenGc_, root_, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, inferiors);
+}
+
+ServerBacking::~ServerBacking() {
+    if (X11Connection() != c_) return;  // the connection went first: the server freed it all
+    for (const Picture& p : pictures_) xcb_free_pixmap(c_, p.pixmap);
+    if (pixmap_) xcb_free_pixmap(c_, pixmap_);
+    xcb_free_gc(c_, gc_);
+    xcb_free_gc(c_, fillGc_);
+    xcb_free_gc(c_, screenGc_);
+    xcb_flush(c_);
+}
+
+void ServerBacking::Resize(QSize size, const QColor& fill) {
+    if (size == size_ && pixmap_) return;
+    const xcb_pixmap_t grown = xcb_generate_id(c_);
+    xcb_create_pixmap(c_, depth_, grown, root_, static_cast<std::uint16_t>(size.width()),
+                      static_cast<std::uint16_t>(size.height()));
+    fill_ = fill;
+    if (!pixmap_) {
+        pixmap_ = grown;
+        size_ = size;
+        unfilled_ = true;
+        return;
+    }
+    FillIfNew();
+    const std::uint32_t colour = PixelOf(fill);
+    const std::uint32_t values[] = {XCB_GX_COPY, colour};
+    xcb_change_gc(c_, fillGc_, XCB_GC_FUNCTION | XCB_GC_FOREGROUND, values);
+    const xcb_rectangle_t all = ToX(QRect(QPoint(0, 0), size));
+    xcb_poly_fill_rectangle(c_, grown, fillGc_, 1, &all);
+    xcb_copy_area(c_, pixmap_, grown, gc_, 0, 0, 0, 0, static_cast<std::uint16_t>(std::min(size.width(), size_.width())),
+                  static_cast<std::uint16_t>(std::min(size.height(), size_.height())));
+    xcb_free_pixmap(c_, pixmap_);
+    pixmap_ = grown;
+    size_ = size;
+}
+
+void ServerBacking::FillIfNew() {
+    if (!unfilled_) return;
+    unfilled_ = false;
+    const std::uint32_t values[] = {XCB_GX_COPY, PixelOf(fill_)};
+    xcb_change_gc(c_, fillGc_, XCB_GC_FUNCTION | XCB_GC_FOREGROUND, values);
+    const xcb_rectangle_t all = ToX(QRect(QPoint(0, 0), size_));
+    xcb_poly_fill_rectangle(c_, pixmap_, fillGc_, 1, &all);
+}
+
+void ServerBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen) {
+    const QRect box = area & QRect(QPoint(0, 0), size_);
+    if (box.isEmpty()) return;
+    FillIfNew();
+    const std::uint32_t values[] = {FunctionFor(pen), PixelOf(color)};
+    xcb_change_gc(c_, fillGc_, XCB_GC_FUNCTION | XCB_GC_FOREGROUND, values);
+    const xcb_rectangle_t r = ToX(box);
+    xcb_poly_fill_rectangle(c_, pixmap_, fillGc_, 1, &r);
+}
+
+xcb_pixmap_t ServerBacking::PictureOnServer(const QtImage& image, QSize size) {
+    for (const Picture& p : pictures_)
+        if (p.image == image.Id() && p.size == size) return p.pixmap;
+    if (pictures_.size() >= kPicturesKept) {
+        xcb_free_pixmap(c_, pictures_.front().pixmap);
+        pictures_.erase(pictures_.begin());
+    }
+    const xcb_pixmap_t pixmap = xcb_generate_id(c_);
+    xcb_create_pixmap(c_, depth_, pixmap, root_, static_cast<std::uint16_t>(size.width()),
+                      static_cast<std::uint16_t>(size.height()));
+    Upload(pixmap, size, image.ScaledTo(size), QPoint(0, 0));
+    pictures_.push_back({image.Id(), size, pixmap});
+    return pixmap;
+}
+
+void ServerBacking::Draw(const QtImage& image, const QRect& target) {
+    const QRect area = target & QRect(QPoint(0, 0), size_);
+    if (area.isEmpty()) return;
+    FillIfNew();
+    const xcb_pixmap_t picture = PictureOnServer(image, target.size());
+    const QPoint from = area.topLeft() - target.topLeft();
+    xcb_copy_area(c_, picture, pixmap_, gc_, static_cast<std::int16_t>(from.x()), static_cast<std::int16_t>(from.y()),
+                  static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()),
+                  static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height()));
+}
+
+void ServerBacking::Upload(xcb_drawable_t target, QSize targetSize, const QImage& source, QPoint at) {
+    const QImage pixels = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    const QRect area = QRect(at, pixels.size()) & QRect(QPoint(0, 0), targetSize);
+    if (area.isEmpty()) return;
+    // Each request within the server's limit (in 4-byte units), its header left aside.
+    const std::size_t maxBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(c_)) * 4 - 64;
+    const auto rowBytes = static_cast<std::size_t>(area.width()) * 4;
+    const int rowsPerRequest = std::max(1, static_cast<int>(maxBytes / rowBytes));
+    std::vector<std::uint8_t> band;
+    for (int top = 0; top < area.height(); top += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, area.height() - top);
+        band.resize(rowBytes * static_cast<std::size_t>(rows));
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(band.data() + rowBytes * y,
+                        pixels.constScanLine(area.y() - at.y() + top + y) + (area.x() - at.x()) * 4, rowBytes);
+        xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc_, static_cast<std::uint16_t>(area.width()),
+                      static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(area.x()),
+                      static_cast<std::int16_t>(area.y() + top), 0, depth_, static_cast<std::uint32_t>(band.size()),
+                      band.data());
+    }
+}
+
+void ServerBacking::Write(const QImage& pixels, QPoint at) {
+    const QRect area = QRect(at, pixels.size()) & QRect(QPoint(0, 0), size_);
+    if (area.isEmpty()) return;
+    if (area != QRect(QPoint(0, 0), size_)) FillIfNew();
+    unfilled_ = false;
+    Upload(pixmap_, size_, pixels, at);
+}
+
+void ServerBacking::Copy(const ServerSource& source, const QRect& request, QPoint at) {
+    // What exists of the source, and where that lands within the pixmap: a request may be far
+    // larger than both.
+    const QRect from = request & QRect(QPoint(0, 0), source.size);
+    const QPoint landing = at + (from.topLeft() - request.topLeft());
+    const QRect to = QRect(landing, from.size()) & QRect(QPoint(0, 0), size_);
+    if (to.isEmpty()) return;
+    if (to != QRect(QPoint(0, 0), size_)) FillIfNew();
+    unfilled_ = false;
+    const QPoint start = from.topLeft() + (to.topLeft() - landing);
+    xcb_copy_area(c_, source.drawable, pixmap_, source.includeInferiors ? screenGc_ : gc_,
+                  static_cast<std::int16_t>(start.x()), static_cast<std::int16_t>(start.y()),
+                  static_cast<std::int16_t>(to.x()), static_cast<std::int16_t>(to.y()),
+                  static_cast<std::uint16_t>(to.width()), static_cast<std::uint16_t>(to.height()));
+}
+
+QImage ServerBacking::Read(const QRect& area) const {
+    const_cast<ServerBacking*>(this)->FillIfNew();
+    return ReadDrawable(c_, pixmap_, area & QRect(QPoint(0, 0), size_));
+}
+
+std::shared_ptr<const QtImage> ServerBacking::Snapshot() const {
+    const_cast<ServerBacking*>(this)->FillIfNew();
+    auto copy = std::make_shared<SnapshotPixmap>(SnapshotPixmap{c_, xcb_generate_id(c_)});
+    xcb_create_pixmap(c_, depth_, copy->pixmap, root_, static_cast<std::uint16_t>(size_.width()),
+                      static_cast<std::uint16_t>(size_.height()));
+    xcb_copy_area(c_, pixmap_, copy->pixmap, gc_, 0, 0, 0, 0, static_cast<std::uint16_t>(size_.width()),
+                  static_cast<std::uint16_t>(size_.height()));
+    const QSize size = size_;
+    return std::make_shared<QtImage>(size, [copy, size] { return ReadDrawable(copy->c, copy->pixmap, QRect(QPoint(0, 0), size)); });
+}
+
+void ServerBacking::Present(xcb_window_t window, const QRegion& area) {
+    FillIfNew();
+    bool sent = false;
+    for (const QRect& r : area) {
+        const QRect part = r & QRect(QPoint(0, 0), size_);
+        if (part.isEmpty()) continue;
+        xcb_copy_area(c_, pixmap_, window, gc_, static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
+                      static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
+                      static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()));
+        sent = true;
+    }
+    if (sent) xcb_flush(c_);
+}
