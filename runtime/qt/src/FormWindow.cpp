@@ -247,10 +247,10 @@ void FormWindow::DrawImage(const backend::Image& image, backend::Rect target) {
     const QRect whole = ToQRect(target);
     EnsureBacking();
     if (server_) {
-        const QRect area = whole & QRect(QPoint(0, 0), server_->Size());
-        if (area.isEmpty()) return;
-        server_->Draw(picture, whole);
-        BackingChanged(area);
+        // Onto the window at once, once it is exposed: its first exposure shows it whole.
+        const QWindow* window = widget_->windowHandle();
+        const bool shows = widget_->isVisible() && window && window->isExposed();
+        server_->Draw(picture, whole, shows ? NativeId() : static_cast<xcb_window_t>(XCB_WINDOW_NONE));
         return;
     }
     const QImage& scaled = picture.ScaledTo(whole.size());

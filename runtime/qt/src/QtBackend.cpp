@@ -7,6 +7,7 @@
 #include "Xcb.h"
 #include "qtbackend/QtImage.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFont>
@@ -117,7 +118,19 @@ QtBackend& QtBackend::Get() { return *theBackend; }
 bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::ProgramEvents& events, std::string& failure) {
     if (app_) return true;
     if (!DisplayOpens(failure)) return false;
+    // Qt's own event dispatcher, not GLib's: a frame's wait costs a fraction as much.
+    const bool glibChosen = qEnvironmentVariableIsSet("QT_NO_GLIB");
+    if (!glibChosen) qputenv("QT_NO_GLIB", "1");
+    // Qt's accessibility bridge asks for the session bus when it starts; with no bus running,
+    // D-Bus would start one for the program and leave it behind. An address that names no
+    // transport makes the ask fail at once.
+    const bool busChosen = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    if (!busChosen) qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     app_ = std::make_unique<QApplication>(argc, argv);
+    QAccessible::isActive();  // the bridge starts now, under that address
+    // What the programs that we start (the web page's opener) see is the user's own.
+    if (!glibChosen) qunsetenv("QT_NO_GLIB");
+    if (!busChosen) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QApplication::setQuitOnLastWindowClosed(false);
     QFont font("Liberation Sans");
     font.setPointSizeF(8.25);

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr std::size_t kPicturesKept = 12;
+// Pictures drawn before the pixmap gets them: at most about a second of frames.
+constexpr std::size_t kPendingKept = 50;
 
 // True colour, 8 bits a channel with red high, 32 bits a pixel in the program's byte order:
 // QImage's RGB32 as it lies in memory, word for word.
@@ -142,7 +144,7 @@ void ServerBacking::Resize(QSize size, const QColor& fill) {
         unfilled_ = true;
         return;
     }
-    FillIfNew();
+    Settle();
     const std::uint32_t colour = PixelOf(fill);
     const std::uint32_t values[] = {XCB_GX_COPY, colour};
     xcb_change_gc(c_, fillGc_, XCB_GC_FUNCTION | XCB_GC_FOREGROUND, values);
@@ -153,6 +155,11 @@ void ServerBacking::Resize(QSize size, const QColor& fill) {
     xcb_free_pixmap(c_, pixmap_);
     pixmap_ = grown;
     size_ = size;
+}
+
+void ServerBacking::Settle() {
+    FillIfNew();
+    if (!pending_.empty()) PutPendingInPixmap();
 }
 
 void ServerBacking::FillIfNew() {
@@ -167,7 +174,7 @@ void ServerBacking::FillIfNew() {
 void ServerBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen) {
     const QRect box = area & QRect(QPoint(0, 0), size_);
     if (box.isEmpty()) return;
-    FillIfNew();
+    Settle();
     const std::uint32_t values[] = {FunctionFor(pen), PixelOf(color)};
     xcb_change_gc(c_, fillGc_, XCB_GC_FUNCTION | XCB_GC_FOREGROUND, values);
     const xcb_rectangle_t r = ToX(box);
@@ -178,6 +185,7 @@ xcb_pixmap_t ServerBacking::PictureOnServer(const QtImage& image, QSize size) {
     for (const Picture& p : pictures_)
         if (p.image == image.Id() && p.size == size) return p.pixmap;
     if (pictures_.size() >= kPicturesKept) {
+        PutPendingInPixmap();  // they may need the picture that goes
         xcb_free_pixmap(c_, pictures_.front().pixmap);
         pictures_.erase(pictures_.begin());
     }
@@ -189,15 +197,37 @@ xcb_pixmap_t ServerBacking::PictureOnServer(const QtImage& image, QSize size) {
     return pixmap;
 }
 
-void ServerBacking::Draw(const QtImage& image, const QRect& target) {
+void ServerBacking::Draw(const QtImage& image, const QRect& target, xcb_window_t window) {
     const QRect area = target & QRect(QPoint(0, 0), size_);
     if (area.isEmpty()) return;
     FillIfNew();
     const xcb_pixmap_t picture = PictureOnServer(image, target.size());
+    if (pending_.size() >= kPendingKept) PutPendingInPixmap();
+    pending_.push_back({picture, target});
+    if (window == XCB_WINDOW_NONE) return;
     const QPoint from = area.topLeft() - target.topLeft();
-    xcb_copy_area(c_, picture, pixmap_, gc_, static_cast<std::int16_t>(from.x()), static_cast<std::int16_t>(from.y()),
+    xcb_copy_area(c_, picture, window, gc_, static_cast<std::int16_t>(from.x()), static_cast<std::int16_t>(from.y()),
                   static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()),
                   static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height()));
+    xcb_flush(c_);
+}
+
+// Each picture goes in where none drawn after it covers it: what the pixmap would hold had
+// each gone in when it was drawn.
+void ServerBacking::PutPendingInPixmap() {
+    QRegion covered;
+    for (auto p = pending_.rbegin(); p != pending_.rend(); ++p) {
+        const QRegion shows = QRegion(p->target & QRect(QPoint(0, 0), size_)) - covered;
+        for (const QRect& r : shows) {
+            const QPoint from = r.topLeft() - p->target.topLeft();
+            xcb_copy_area(c_, p->picture, pixmap_, gc_, static_cast<std::int16_t>(from.x()),
+                          static_cast<std::int16_t>(from.y()), static_cast<std::int16_t>(r.x()),
+                          static_cast<std::int16_t>(r.y()), static_cast<std::uint16_t>(r.width()),
+                          static_cast<std::uint16_t>(r.height()));
+        }
+        covered += p->target;
+    }
+    pending_.clear();
 }
 
 void ServerBacking::Upload(xcb_drawable_t target, QSize targetSize, const QImage& source, QPoint at) {
@@ -225,6 +255,7 @@ void ServerBacking::Upload(xcb_drawable_t target, QSize targetSize, const QImage
 void ServerBacking::Write(const QImage& pixels, QPoint at) {
     const QRect area = QRect(at, pixels.size()) & QRect(QPoint(0, 0), size_);
     if (area.isEmpty()) return;
+    if (!pending_.empty()) PutPendingInPixmap();
     if (area != QRect(QPoint(0, 0), size_)) FillIfNew();
     unfilled_ = false;
     Upload(pixmap_, size_, pixels, at);
@@ -237,6 +268,7 @@ void ServerBacking::Copy(const ServerSource& source, const QRect& request, QPoin
     const QPoint landing = at + (from.topLeft() - request.topLeft());
     const QRect to = QRect(landing, from.size()) & QRect(QPoint(0, 0), size_);
     if (to.isEmpty()) return;
+    if (!pending_.empty()) PutPendingInPixmap();
     if (to != QRect(QPoint(0, 0), size_)) FillIfNew();
     unfilled_ = false;
     const QPoint start = from.topLeft() + (to.topLeft() - landing);
@@ -247,12 +279,12 @@ void ServerBacking::Copy(const ServerSource& source, const QRect& request, QPoin
 }
 
 QImage ServerBacking::Read(const QRect& area) const {
-    const_cast<ServerBacking*>(this)->FillIfNew();
+    const_cast<ServerBacking*>(this)->Settle();
     return ReadDrawable(c_, pixmap_, area & QRect(QPoint(0, 0), size_));
 }
 
 std::shared_ptr<const QtImage> ServerBacking::Snapshot() const {
-    const_cast<ServerBacking*>(this)->FillIfNew();
+    const_cast<ServerBacking*>(this)->Settle();
     auto copy = std::make_shared<SnapshotPixmap>(SnapshotPixmap{c_, xcb_generate_id(c_)});
     xcb_create_pixmap(c_, depth_, copy->pixmap, root_, static_cast<std::uint16_t>(size_.width()),
                       static_cast<std::uint16_t>(size_.height()));
@@ -263,7 +295,7 @@ std::shared_ptr<const QtImage> ServerBacking::Snapshot() const {
 }
 
 void ServerBacking::Present(xcb_window_t window, const QRegion& area) {
-    FillIfNew();
+    Settle();
     bool sent = false;
     for (const QRect& r : area) {
         const QRect part = r & QRect(QPoint(0, 0), size_);

@@ -2,10 +2,12 @@
 #pragma once
 // A form's backing image kept by the X server, in a pixmap of the window's size: what is drawn
 // into it, and what it shows on the window, never passes through the program. A picture is
-// sent to the server once, at the size it is drawn at, and a frame is then two copies on the
-// server: the picture into the pixmap, the changed part of the pixmap onto the window. Filled
-// boxes are the server's own raster operations (the mask pen is GXand), and the desktop comes
-// into the pixmap as a copy from the root window.
+// sent to the server once, at the size it is drawn at, and a frame is then one copy on the
+// server, of the picture onto the window. The pixmap gets the pictures later, at most a
+// second later, or as soon as anything else needs it: then only the parts of each picture that
+// the later ones do not cover are copied, two thin strips a frame where the picture moves by a
+// few pixels. Filled boxes are the server's own raster operations (the mask pen is GXand), and
+// the desktop comes into the pixmap as a copy from the root window.
 //
 // Only for a window whose visual is true colour with 8 bits a channel (red in the high byte of
 // a 32-bit pixel, the server's byte order the program's); elsewhere Create gives null and the
@@ -47,7 +49,9 @@ public:
     void Resize(QSize size, const QColor& fill);
 
     void Fill(const QRect& area, const QColor& color, backend::Pen pen);
-    void Draw(const QtImage& image, const QRect& target);
+    // Draws the picture scaled into `target`, and shows it on `window` at once unless that is
+    // none (a window not shown yet).
+    void Draw(const QtImage& image, const QRect& target, xcb_window_t window);
     void Write(const QImage& pixels, QPoint at);
     void Copy(const ServerSource& source, const QRect& area, QPoint at);
     QImage Read(const QRect& area) const;
@@ -74,6 +78,15 @@ private:
     QColor fill_;
 
     void FillIfNew();
+    void Settle();                   // the fill, and the pictures still to go in, done
+
+    // Pictures shown on the window but not yet in the pixmap, in the order they were drawn.
+    struct Pending {
+        xcb_pixmap_t picture;
+        QRect target;
+    };
+    std::vector<Pending> pending_;
+    void PutPendingInPixmap();
 
     // The pictures drawn lately, on the server at the size they were drawn at.
     struct Picture {
