@@ -12,6 +12,7 @@ public:
     void SetFrameTime(int milliseconds) { frameMs_ = milliseconds; }
     int FrameTime() const { return frameMs_; }
     void NoteFrameDrawn() { drawn_ = true; }
+    bool FrameDrawn() const { return drawn_; }
 
     struct Due {
         bool frameDrawn = false;   // a frame was drawn since the last call

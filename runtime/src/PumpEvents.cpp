@@ -11,10 +11,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Asking the window system for new events costs a few microseconds even when there are none,
-// and the saver pumps 501 times a frame. So within a run of pumps it is asked at a frame's
-// first pump and then at most once a millisecond; what the program posts itself is handled
-// at every pump. An event is thus handled at most a millisecond later than it could be.
+// and the saver pumps 501 times a frame, the first of them waiting out the frame time. So
+// the window system is asked at a frame's first pump and then at most once a millisecond, and
+// the clock is read for that only every so many pumps: the other pumps cost next to nothing.
+// An event is thus handled at most a millisecond (or that many pumps) later than it could be.
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
+constexpr int kPumpsPerClockRead = 64;
 
 // Waits until the deadline while handling events as they come.
 void WaitHandlingEvents(Runtime& runtime, Clock::time_point deadline) {
@@ -32,15 +34,22 @@ void WaitHandlingEvents(Runtime& runtime, Clock::time_point deadline) {
 void PumpEvents() {
     Runtime& runtime = Runtime::Get();
     if (auto* observer = Seam<PumpObserver>::Get()) observer->Pumped();
-    const auto now = Clock::now();
-    const FramePacer::Due due = runtime.pacer.Next(now);
-    if (due.waitUntil) {
-        WaitHandlingEvents(runtime, *due.waitUntil);
-    } else if (due.frameDrawn || now - runtime.lastPoll >= kPollInterval) {
-        runtime.Backend().ProcessEvents();
-        runtime.lastPoll = Clock::now();
-    } else {
-        runtime.Backend().ProcessPostedEvents();
+    if (runtime.pacer.FrameDrawn()) {
+        const auto now = Clock::now();
+        if (const FramePacer::Due due = runtime.pacer.Next(now); due.waitUntil) {
+            WaitHandlingEvents(runtime, *due.waitUntil);
+        } else {
+            runtime.Backend().ProcessEvents();
+            runtime.lastPoll = Clock::now();
+        }
+        runtime.quietPumps = 1;
+    } else if (runtime.quietPumps++ % kPumpsPerClockRead == 0) {
+        if (const auto now = Clock::now(); now - runtime.lastPoll >= kPollInterval) {
+            runtime.Backend().ProcessEvents();
+            runtime.lastPoll = Clock::now();
+        } else {
+            runtime.Backend().ProcessPostedEvents();
+        }
     }
     runtime.RethrowPending();
 }

@@ -32,6 +32,7 @@ public:
     std::exception_ptr pending;             // thrown by a handler, to come out of the running call
     FramePacer pacer;
     std::chrono::steady_clock::time_point lastPoll;  // the window system was last asked for events
+    int quietPumps = 0;                     // pumps since the last that asked or waited
 
     // The forms, each created on first use and kept until the end.
     Form* FindForm(std::type_index type) const;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include <string>
@@ -57,9 +58,10 @@ class RuntimeEventsTest : public testing::Test {
 protected:
     void SetUp() override { ResetProgramForTest(); }
     void TearDown() override { ResetProgramForTest(); }
-    // Pumps until the form's timer has ticked, or the pump throws.
+    // Pumps until the form's timer has ticked (a generous while), or the pump throws.
     static void PumpUntilTicked(TickingForm& form) {
-        for (int i = 0; i < 100000 && form.ticks == 0; ++i) PumpEvents();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (form.ticks == 0 && std::chrono::steady_clock::now() < deadline) PumpEvents();
     }
     RecordedBoxes boxes;
     Seam<MessageBoxService>::Override boxesOverride{boxes};

@@ -50,15 +50,14 @@ void DecodeAhead::Start() {
 }
 
 // Files go to whichever side asks first: a caller that finds its file still waiting decodes it
-// itself rather than wait for the others. The thread works from the last file back, since
-// callers tend to ask in the order of the names.
+// itself rather than wait for the others. The thread works in the order of the names, the
+// order in which the pictures come to be drawn.
 void DecodeAhead::Run() {
     for (;;) {
         std::unique_lock lock(mutex_);
-        auto last = std::find_if(files_.rbegin(), files_.rend(),
-                                 [](const auto& f) { return f.second.state == State::Waiting; });
-        if (last == files_.rend()) return;
-        const auto next = std::prev(last.base());
+        const auto next = std::find_if(files_.begin(), files_.end(),
+                                       [](const auto& f) { return f.second.state == State::Waiting; });
+        if (next == files_.end()) return;
         next->second.state = State::Decoding;
         lock.unlock();
         std::vector<QImage> images = DecodeImages(next->first);

@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -178,13 +179,25 @@ std::unique_ptr<backend::TimerPeer> QtBackend::MakeTimer(std::function<void()> o
 
 std::shared_ptr<const backend::Image> QtBackend::DecodePicture(const std::string& path) {
     const QString name = QString::fromStdString(path);
+    const bool icon = name.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive);
+    // A picture is read to its size now and decoded when it is first drawn, most often by the
+    // thread that decodes ahead: the first frame need not wait for all nine. An icon goes on
+    // a window at once.
+    if (!icon) {
+        const QSize size = QImageReader(name).size();
+        if (!size.isValid()) return nullptr;
+        return std::make_shared<QtImage>(size, [this, name] {
+            std::optional<std::vector<QImage>> ahead = decoder_ ? decoder_->Take(name) : std::nullopt;
+            const std::vector<QImage> images = ahead ? std::move(*ahead) : DecodeAhead::DecodeImages(name);
+            return images.empty() ? QImage() : images.front();
+        });
+    }
     std::optional<std::vector<QImage>> ahead = decoder_ ? decoder_->Take(name) : std::nullopt;
     const std::vector<QImage> images = ahead ? std::move(*ahead) : DecodeAhead::DecodeImages(name);
     if (images.empty()) return nullptr;
-    QIcon icon;
-    if (name.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive))
-        for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
-    return std::make_shared<QtImage>(images.front(), icon);
+    QIcon images_;
+    for (const QImage& image : images) images_.addPixmap(QPixmap::fromImage(image));
+    return std::make_shared<QtImage>(images.front(), images_);
 }
 
 void QtBackend::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
