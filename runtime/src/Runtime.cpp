@@ -5,19 +5,11 @@
 
 #include <algorithm>
 
-namespace {
-
-// Never destroyed: the process may end inside the window system's library (a lost X server
-// ends it with exit()), and tearing windows down then would crash.
-Runtime* theRuntime = nullptr;
-
-}  // namespace
-
 Runtime::Runtime() : backend_(backend::MakeBackend()) {}
 
-Runtime& Runtime::Get() {
-    if (!theRuntime) theRuntime = new Runtime();
-    return *theRuntime;
+Runtime& Runtime::Make() {
+    the_ = new Runtime();
+    return *the_;
 }
 
 Form* Runtime::FindForm(std::type_index type) const {
@@ -45,11 +37,10 @@ void Runtime::KeepPending(std::exception_ptr error) {
     if (InLoop()) backend_->QuitLoops();
 }
 
-void Runtime::RethrowPending() {
-    if (auto e = pending) {
-        pending = nullptr;
-        std::rethrow_exception(e);
-    }
+void Runtime::ThrowPending() {
+    const std::exception_ptr e = pending;
+    pending = nullptr;
+    std::rethrow_exception(e);
 }
 
 void Runtime::EndIfNoFormLoaded() {

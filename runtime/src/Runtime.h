@@ -19,8 +19,9 @@
 
 class Runtime : public backend::ProgramEvents {
 public:
-    // The one runtime; its backend is made, not yet opened, on first use.
-    static Runtime& Get();
+    // The one runtime; its backend is made, not yet opened, on first use. Asked for at every
+    // event pump, so the question is answered inline.
+    static Runtime& Get() { return the_ ? *the_ : Make(); }
 
     backend::Backend& Backend() { return *backend_; }
 
@@ -58,7 +59,9 @@ public:
     // that runs events; every loop of the runtime's own ends for it.
     bool HandlersStopped() const { return ended || pending; }
     void KeepPending(std::exception_ptr error);
-    void RethrowPending();
+    void RethrowPending() {
+        if (pending) ThrowPending();
+    }
     // Ends the runtime's loop once the start-up has returned and no form is loaded.
     void EndIfNoFormLoaded();
 
@@ -67,6 +70,11 @@ public:
 
 private:
     Runtime();
+    static Runtime& Make();
+    [[noreturn]] void ThrowPending();
+    // Never destroyed: the process may end inside the window system's library (a lost X server
+    // ends it with exit()), and tearing windows down then would crash.
+    static inline Runtime* the_ = nullptr;
     std::unique_ptr<backend::Backend> backend_;
     std::vector<std::pair<std::type_index, std::unique_ptr<Form>>> forms_;
     int loopDepth_ = 0;
