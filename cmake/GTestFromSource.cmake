@@ -17,7 +17,9 @@ if(NOT EXISTS ${VELQUINE_GTEST_SOURCE_DIR}/CMakeLists.txt)
 endif()
 
 function(velquine_gtest_from_source)
-  # googletest honours plain variables for its options (policy CMP0077).
+  # googletest's options take plain variables (policy CMP0077), which its own minimum version
+  # would turn off.
+  set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
   set(BUILD_GMOCK ON)
   set(INSTALL_GTEST OFF)
   set(gtest_build_tests OFF)
