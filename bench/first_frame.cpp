@@ -2,14 +2,18 @@
 // The start-up of a saver, timed from outside: starts the command and watches one row of the
 // screen until the saver's first frame shows there, then ends the command with SIGTERM.
 //
-//     velquine_bench_first_frame COMMAND [ARGS...]
+//     velquine_bench_first_frame [--colour RRGGBB] COMMAND [ARGS...]
 //         prints "exec-ms T0" (CLOCK_MONOTONIC, just before the exec), "first-frame-ms DT"
 //         and "status S" (the command's exit status)
 //
-// The first frame shows the tinted desktop with the first picture at the top-left corner (at
-// 15 twips per pixel: 213 x 307 pixels from (3, 3)). It has arrived when, on row 150, the
-// pixels right of the picture show the desktop ANDed with the tint and most of the pixels
-// inside it show something else. An untinted or blank window satisfies neither.
+// The saver's first frame shows the tinted desktop with the first picture at the top-left
+// corner (at 15 twips per pixel: 213 x 307 pixels from (3, 3)). It has arrived when, on row
+// 150, the pixels right of the picture show the desktop ANDed with the tint and most of the
+// pixels inside it show something else. An untinted or blank window satisfies neither. The
+// floor program's first frame is the same.
+//
+// With --colour, the first frame is one solid colour instead (the minimal Qt window's): it
+// has arrived when all of the row's pixels that are looked at show it.
 #include <xcb/xcb.h>
 
 #include <signal.h>
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -47,6 +52,13 @@ std::vector<uint32_t> Row(xcb_connection_t* c, xcb_window_t root) {
     return row;
 }
 
+bool SolidShows(uint32_t colour, const std::vector<uint32_t>& now) {
+    if (now.size() != static_cast<size_t>(kWidth)) return false;
+    for (uint32_t px : now)
+        if (px != colour) return false;
+    return true;
+}
+
 bool FirstFrameShows(const std::vector<uint32_t>& desktop, const std::vector<uint32_t>& now) {
     if (now.size() != desktop.size()) return false;
     for (int x = kOutsideFrom; x < kWidth; ++x)
@@ -59,8 +71,16 @@ bool FirstFrameShows(const std::vector<uint32_t>& desktop, const std::vector<uin
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s COMMAND [ARGS...]\n", argv[0]);
+    int first = 1;
+    long solid = -1;
+    if (argc > 2 && std::strcmp(argv[1], "--colour") == 0) {
+        char* end = nullptr;
+        solid = std::strtol(argv[2], &end, 16);
+        if (*end != '\0' || solid < 0 || solid > 0xFFFFFF) solid = -2;
+        first = 3;
+    }
+    if (argc <= first || solid == -2) {
+        std::fprintf(stderr, "usage: %s [--colour RRGGBB] COMMAND [ARGS...]\n", argv[0]);
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -74,7 +94,7 @@ int main(int argc, char** argv) {
     const double t0 = NowMs();
     const pid_t child = fork();
     if (child == 0) {
-        execvp(argv[1], argv + 1);
+        execvp(argv[first], argv + first);
         _exit(127);
     }
     const double deadline = t0 + 20000;
@@ -82,7 +102,8 @@ int main(int argc, char** argv) {
     int status = 0;
     bool ended = false;
     while (NowMs() < deadline) {
-        if (FirstFrameShows(desktop, Row(c, root))) {
+        const std::vector<uint32_t> now = Row(c, root);
+        if (solid >= 0 ? SolidShows(static_cast<uint32_t>(solid), now) : FirstFrameShows(desktop, now)) {
             shown = NowMs();
             break;
         }

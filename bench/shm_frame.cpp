@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The least a frame of the saver can cost on this X server: copy the picture's rectangle,
-// already scaled, into a full-screen backing image in shared memory, and have the server put
-// that rectangle on a full-screen window (MIT-SHM). The next frame writes only after the
-// server has said it is done reading (its completion event), as any correct program must.
-// The picture moves and bounces as the saver's does, at 15 twips per pixel.
+// The saver's unpaced frame without the saver around it: copy the picture's rectangle, already
+// scaled, into a full-screen backing image in shared memory, and have the server put that
+// rectangle on a full-screen window (MIT-SHM), frame after frame as fast as it goes. The next
+// frame writes only after the server has said it is done reading (its completion event), as
+// any correct program writing shared memory must. The picture moves and bounces as the
+// saver's does, at 15 twips per pixel. (The paced saver's floor is floor.cpp's.)
 //
 //     velquine_bench_shm WARMUP FRAMES     prints "frame-us MEAN" over FRAMES frames
 #include <xcb/shm.h>
