@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::strcmp(argv[1], "--colour") == 0) {
         char* end = nullptr;
         solid = std::strtol(argv[2], &end, 16);
-        if (*end != '\0' || solid < 0 || solid > 0xFFFFFF) solid = -2;
+        if (end == argv[2] || *end != '\0' || solid < 0 || solid > 0xFFFFFF) solid = -2;
         first = 3;
     }
     if (argc <= first || solid == -2) {
