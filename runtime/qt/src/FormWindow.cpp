@@ -61,12 +61,14 @@ void MarkSkipTaskbar(WId window) {
 }
 
 // A full-screen form must see every key; without a window manager nothing gives it the focus.
-void GrabKeyboardSoon(QWidget* widget, int attemptsLeft) {
+// Another client may hold the keyboard when the form shows (a menu, a locker, a game): the
+// form keeps asking until it has it, however long that takes, since every key typed meanwhile
+// would go to a window the user cannot see.
+void GrabKeyboardSoon(QWidget* widget) {
     if (!widget->isVisible()) return;
     QWindow* window = widget->windowHandle();
     if (window && window->setKeyboardGrabEnabled(true)) return;
-    if (attemptsLeft > 0)
-        QTimer::singleShot(50, widget, [widget, attemptsLeft] { GrabKeyboardSoon(widget, attemptsLeft - 1); });
+    QTimer::singleShot(50, widget, [widget] { GrabKeyboardSoon(widget); });
 }
 
 // A copy in memory that is faulted in all at once: a full-screen copy written page by page
@@ -188,7 +190,7 @@ void FormWindow::Show() {
     // In a host's window the host keeps the keyboard and the stacking to itself.
     if (FullScreen() && !inHost && QGuiApplication::platformName() == "xcb") {
         widget_->raise();
-        GrabKeyboardSoon(widget_.get(), 40);
+        GrabKeyboardSoon(widget_.get());
     } else if (!inHost) {
         widget_->activateWindow();  // a form opened by the user takes the keyboard focus
     }

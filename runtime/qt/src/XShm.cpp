@@ -45,7 +45,7 @@ xcb_window_t XShmRoot(xcb_connection_t* c) {
     if (!c || QGuiApplication::platformName() != "xcb") return XCB_WINDOW_NONE;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
     if (!shm || !shm->present) return XCB_WINDOW_NONE;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_screen_t* screen = X11Screen(c);
     return screen && Rgb32Visual(screen) ? screen->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
