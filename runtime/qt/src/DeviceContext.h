@@ -20,6 +20,9 @@ public:
     virtual QImage* Surface() { return nullptr; }
     // Called after `area` of Surface() has been drawn on.
     virtual void Changed(const QRect& area) { (void)area; }
+    // The pixels of a context that shows the screen (the desktop's) were copied to `area`.
+    virtual bool IsScreen() const { return false; }
+    virtual void CopiedScreen(const QRect& area) { (void)area; }
     // Writes the pixels of `area` straight into `surface` at (0, 0) when that is all of both
     // this context and the surface, and the context can; false, the surface untouched, when not.
     virtual bool ReadInto(QImage& surface, const QRect& area) {

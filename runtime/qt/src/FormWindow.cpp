@@ -8,6 +8,7 @@
 #include "QtBackend.h"
 #include "Xcb.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -147,6 +149,8 @@ void FormWindow::ApplyWindowFlags() {
     if (!style_.showInTaskbar) flags |= Qt::Tool;
     if (FullScreen() && backend_.Host() == NativeWindow::None)
         flags = Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
+    else if (FullScreen())
+        flags |= HostWindowFlags();
     if (widget_->windowFlags() == flags) return;
     const bool visible = widget_->isVisible();
     widget_->setWindowFlags(flags);
@@ -175,8 +179,16 @@ void FormWindow::CoverScreen() {
     ApplyWindowFlags();
     if (backend_.Host() != NativeWindow::None) {
         EmbedInHostWindow(widget_.get(), backend_.Host());
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        widget_->setGeometry(screen->geometry());
+    } else {
+        // With every monitor off there is nothing to cover, nor anyone to see it: a window of
+        // one pixel would run the saver blind, holding the one-copy lock.
+        if (!AnyMonitorActive(X11Connection())) {
+            std::fprintf(stderr, "%s: no screen to cover: no monitor is active\n",
+                         qPrintable(QCoreApplication::applicationName()));
+            backend_.Exit(1);
+        }
+        if (QScreen* screen = QGuiApplication::primaryScreen()) widget_->setGeometry(screen->geometry());
+        if (!panels_ && QGuiApplication::platformName() == "xcb") panels_ = std::make_unique<MonitorPanels>(*this);
     }
     if (autoRedraw_) EnsureBacking();
 }
@@ -184,6 +196,7 @@ void FormWindow::CoverScreen() {
 void FormWindow::Show() {
     const bool inHost = backend_.Host() != NativeWindow::None && covers_;
     if (!style_.showInTaskbar && !FullScreen() && !inHost) MarkSkipTaskbar(widget_->winId());
+    if (panels_) panels_->SetVisible(true);
     widget_->show();
     // A window made anew at show (after a change of its flags) missed the override cursor.
     if (const QCursor* cursor = QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(*cursor);
@@ -196,7 +209,10 @@ void FormWindow::Show() {
     }
 }
 
-void FormWindow::Hide() { widget_->hide(); }
+void FormWindow::Hide() {
+    if (panels_) panels_->SetVisible(false);
+    widget_->hide();
+}
 bool FormWindow::IsVisible() const { return widget_->isVisible(); }
 
 // The backing image -----------------------------------------------------------------------------
@@ -215,6 +231,7 @@ QImage& FormWindow::EnsureBacking() {
         std::unique_ptr<SharedBacking> memory = MayShareBacking() ? SharedBacking::Create(size, grown) : nullptr;
         if (!memory) grown = QImage(size, QImage::Format_RGB32);
         grown.fill(backColor_);
+        if (desktopBackdrop_) FillWithBackdrop(grown);  // where the window grew
         if (!backing_.isNull()) {
             QPainter p(&grown);
             p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -246,7 +263,31 @@ void FormWindow::FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen
     const QRect area = ToQRect(box) & image.rect();
     if (area.isEmpty()) return;
     FillPixels(image, area, ToQColor(color), pen);
+    if (area == image.rect()) NoteWholeFill(ToQColor(color), pen);
     BackingChanged(area);
+}
+
+void FormWindow::NoteWholeFill(const QColor& color, backend::Pen pen) {
+    if (!desktopBackdrop_) return;
+    backdropFills_.emplace_back(color, pen);
+    if (panels_) panels_->Fill(color, pen);
+}
+
+void FormWindow::CopiedScreen(const QRect& area) {
+    if (area != backing_.rect()) return;
+    desktopBackdrop_ = true;
+    backdropFills_.clear();
+    if (panels_) panels_->TakeDesktop();
+}
+
+// The desktop under the whole window as it is now (a host's screenshot read again for the
+// window's new size, or else what is there), given the backdrop's fills.
+void FormWindow::FillWithBackdrop(QImage& image) const {
+    const QImage desktop = Seam<ScreenCapture>::Or(backend_.DesktopCapture()).Grab();
+    if (desktop.isNull()) return;
+    QImage backdrop = DesktopPixels(desktop, QRect(backend_.DesktopOrigin(), image.size()));
+    ApplyFills(backdrop, backdropFills_);
+    CopyPixels(image, QPoint(0, 0), backdrop.convertToFormat(image.format()), backdrop.rect());
 }
 
 void FormWindow::DrawImage(const backend::Image& image, backend::Rect target) {
@@ -364,3 +405,5 @@ QImage* FormDeviceContext::Surface() {
 void FormDeviceContext::Changed(const QRect& area) {
     window_.BackingChanged(area & window_.BackingRect());
 }
+
+void FormDeviceContext::CopiedScreen(const QRect& area) { window_.CopiedScreen(area & window_.BackingRect()); }

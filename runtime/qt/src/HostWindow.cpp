@@ -19,6 +19,8 @@
 
 namespace {
 
+const Qt::WindowFlags kHostKeeps = Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+
 ReplyPtr<xcb_get_window_attributes_reply_t> Attributes(xcb_connection_t* c, xcb_window_t w) {
     xcb_generic_error_t* error = nullptr;
     auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), &error);
@@ -53,9 +55,9 @@ protected:
         case XCB_CONFIGURE_NOTIFY: {
             auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
             if (e->window == host_) {
-                Fill(QSize(e->width, e->height));
-            } else if (e->window == OwnWindow() && !hostSize_.isEmpty() &&
-                       (QRect(e->x, e->y, e->width, e->height) != QRect(QPoint(0, 0), hostSize_))) {
+                Fill(HostVisibleArea(static_cast<NativeWindow>(host_)));
+            } else if (e->window == OwnWindow() && !area_.isEmpty() &&
+                       (QRect(e->x, e->y, e->width, e->height) != area_)) {
                 // Qt sizes its window from the rounded logical size on show: put it right.
                 ConfigureOwnWindow();
             }
@@ -90,16 +92,17 @@ private:
         xcb_connection_t* c = X11Connection();
         if (!c || attaching_) return;
         attaching_ = true;
-        const auto own = static_cast<xcb_window_t>(top_->winId());
+        // The flags are the form's own from the start (see FormWindow); set here on a mapped
+        // window, they would go to the window manager as requests, which the host receives.
         if (QWindow* w = top_->windowHandle()) {
-            const Qt::WindowFlags hostKeeps = Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
-            if ((w->flags() & hostKeeps) != hostKeeps) w->setFlags(w->flags() | hostKeeps);
+            if ((w->flags() & kHostKeeps) != kHostKeeps) w->setFlags(w->flags() | kHostKeeps);
         }
+        const auto own = static_cast<xcb_window_t>(top_->winId());
         if (ParentOf(c, own) != host_) {
             xcb_reparent_window(c, own, host_, 0, 0);
             xcb_flush(c);
         }
-        Fill(HostWindowPixelSize(static_cast<NativeWindow>(host_)));
+        Fill(HostVisibleArea(static_cast<NativeWindow>(host_)));
         attaching_ = false;
     }
 
@@ -114,12 +117,13 @@ private:
         return w ? static_cast<xcb_window_t>(w->winId()) : xcb_window_t{XCB_WINDOW_NONE};
     }
 
-    void Fill(QSize devicePixels) {
+    void Fill(QRect devicePixels) {
         QWindow* w = top_->windowHandle();
         if (!w || devicePixels.isEmpty()) return;
-        hostSize_ = devicePixels;
+        area_ = devicePixels;
         const qreal dpr = w->devicePixelRatio();
-        top_->setGeometry(0, 0, qRound(devicePixels.width() / dpr), qRound(devicePixels.height() / dpr));
+        top_->setGeometry(qRound(area_.x() / dpr), qRound(area_.y() / dpr), qRound(area_.width() / dpr),
+                          qRound(area_.height() / dpr));
         ConfigureOwnWindow();
     }
 
@@ -128,8 +132,8 @@ private:
         xcb_connection_t* c = X11Connection();
         const xcb_window_t own = OwnWindow();
         if (!c || own == XCB_WINDOW_NONE) return;
-        const uint32_t values[] = {0, 0, static_cast<uint32_t>(hostSize_.width()),
-                                   static_cast<uint32_t>(hostSize_.height())};
+        const uint32_t values[] = {static_cast<uint32_t>(area_.x()), static_cast<uint32_t>(area_.y()),
+                                   static_cast<uint32_t>(area_.width()), static_cast<uint32_t>(area_.height())};
         xcb_configure_window(c, own,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,
@@ -139,7 +143,7 @@ private:
 
     QWidget* top_;
     xcb_window_t host_;
-    QSize hostSize_;           // device pixels, as last read from the host
+    QRect area_;               // the host's visible area, device pixels, as last read
     bool attaching_ = false;
 };
 
@@ -150,14 +154,25 @@ bool HostWindowExists(NativeWindow id) {
     return c && id != NativeWindow::None && Attributes(c, static_cast<xcb_window_t>(id)) != nullptr;
 }
 
-QSize HostWindowPixelSize(NativeWindow id) {
+QRect HostVisibleArea(NativeWindow id) {
     xcb_connection_t* c = X11Connection();
     if (!c || id == NativeWindow::None) return {};
     const auto w = static_cast<xcb_window_t>(id);
     xcb_generic_error_t* error = nullptr;
     const auto g = Checked(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), &error), error);
-    return g ? QSize(g->width, g->height) : QSize();
+    if (!g) return {};
+    const QRect whole(0, 0, g->width, g->height);
+    const auto at = Checked(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, g->root, 0, 0), &error),
+                            error);
+    const auto root = Checked(xcb_get_geometry_reply(c, xcb_get_geometry(c, g->root), &error), error);
+    if (!at || !root) return whole;
+    const QRect visible = whole & QRect(-at->dst_x, -at->dst_y, root->width, root->height);
+    return visible.isEmpty() ? QRect(0, 0, 1, 1) : visible;
 }
+
+QSize HostWindowPixelSize(NativeWindow id) { return HostVisibleArea(id).size(); }
+
+Qt::WindowFlags HostWindowFlags() { return kHostKeeps; }
 
 void EmbedInHostWindow(QWidget* top, NativeWindow id) {
     if (!top || !HostWindowExists(id)) return;

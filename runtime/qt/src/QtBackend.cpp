@@ -48,7 +48,7 @@ bool VisualSupported(const xcb_screen_t* screen, std::string& failure) {
             if (v.data->visual_id != screen->root_visual) continue;
             if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && screen->root_depth >= 15) return true;
             failure = "the screen's visual is not supported (depth " + std::to_string(screen->root_depth) + ", " +
-                      VisualClassName(v.data->_class) + "): velquine needs TrueColor of 15 bits or more";
+                      VisualClassName(v.data->_class) + "): TrueColor of 15 bits or more is needed";
             return false;
         }
     return true;
@@ -235,6 +235,14 @@ MessageBoxService& QtBackend::MessageBoxes() { return messageBoxes; }
 ScreenCapture& QtBackend::DesktopCapture() {
     if (hostCapture_) return *hostCapture_;
     return screen_;
+}
+
+QPoint QtBackend::DesktopOrigin() const {
+    QScreen* s = PrimaryScreen();
+    if (host_ != NativeWindow::None || !s) return {};
+    const double dpr = DevicePixelRatio();
+    return QPoint(static_cast<int>(std::lround(s->geometry().x() * dpr)),
+                  static_cast<int>(std::lround(s->geometry().y() * dpr)));
 }
 
 int QtBackend::ChangeCursorCounter(bool show) {

@@ -14,6 +14,10 @@ xcb_connection_t* X11Connection();
 // it; the first when the name gives none or one the server does not have.
 const xcb_screen_t* X11Screen(xcb_connection_t* c);
 
+// False when the server's RandR says that no monitor is on; true when it has monitors, or no
+// RandR 1.5 to ask.
+bool AnyMonitorActive(xcb_connection_t* c);
+
 template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 

@@ -15,6 +15,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
 
     if (x == 0 && y == 0 && source->ReadInto(*surface, QRect(x1, y1, cx, cy))) {
         target->Changed(surface->rect());
+        if (source->IsScreen()) target->CopiedScreen(surface->rect());
         return TRUE;
     }
     // Only what lies inside both surfaces is copied, however large the request.
@@ -30,5 +31,6 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     p.drawImage(area.topLeft(), pixels, area.translated(-at));
     p.end();
     target->Changed(area);
+    if (source->IsScreen()) target->CopiedScreen(area);
     return TRUE;
 }

@@ -13,7 +13,8 @@ ScreenCapture& Desktop() { return Seam<ScreenCapture>::Or(QtBackend::Get().Deskt
 
 // The desktop's context: the screen as captured when the context was taken, or, where the
 // capture allows it, when it is read, which in the system is at once. A read straight into a
-// surface keeps nothing here; a later read captures again.
+// surface keeps nothing here; a later read captures again. As on Windows, (0, 0) is the
+// primary monitor's top-left corner, wherever that monitor lies on the X screen.
 class ScreenContext : public DeviceContext {
 public:
     explicit ScreenContext(QImage pixels) : pixels_(std::move(pixels)), captured_(true) {}
@@ -24,13 +25,17 @@ public:
             captured_ = true;
         }
         if (pixels_.isNull()) return {};
+        const QRect onScreen = area.translated(QtBackend::Get().DesktopOrigin());
         // The whole screen, as a copy is asked for it, shares the pixels instead of copying them.
-        if (area.contains(pixels_.rect())) return pixels_;
-        return pixels_.copy(area & pixels_.rect());
+        if (onScreen.contains(pixels_.rect())) return pixels_;
+        return pixels_.copy(onScreen & pixels_.rect());
     }
+    bool IsScreen() const override { return true; }
     // The whole screen into a whole surface of its size: the capture may write it there itself.
     bool ReadInto(QImage& surface, const QRect& area) override {
-        if (captured_ || area.topLeft() != QPoint(0, 0) || !area.contains(surface.rect())) return false;
+        if (captured_ || area.topLeft() != QPoint(0, 0) || !area.contains(surface.rect()) ||
+            QtBackend::Get().DesktopOrigin() != QPoint(0, 0))
+            return false;
         return Desktop().GrabInto(surface);
     }
 

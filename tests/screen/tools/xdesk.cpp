@@ -27,12 +27,16 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
     in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
 
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(c)) {
         std::cerr << "xdesk: cannot open display\n";
         return 1;
     }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    // The screen $DISPLAY names, as the program under test uses it.
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && roots.rem > 1; ++i) xcb_screen_next(&roots);
+    xcb_screen_t* screen = roots.data;
     xcb_pixmap_t pixmap = xcb_generate_id(c);
     xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
     xcb_gcontext_t gc = xcb_generate_id(c);
