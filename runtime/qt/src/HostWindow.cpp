@@ -15,6 +15,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <memory>
 
 namespace {
@@ -147,7 +149,28 @@ private:
     bool attaching_ = false;
 };
 
+bool inHostWindow = false;
+
 }  // namespace
+
+// Qt sends the window manager a _NET_WM_STATE request for every window it makes, mapped or not
+// (to clear "above" and "below"). A window inside a host's window is no window manager's: the
+// host gets those requests instead, and a locker logs each one as unexpected. In a host's window
+// they are dropped here, on their way to the X server; every other event goes out unchanged.
+extern "C" xcb_void_cookie_t xcb_send_event(xcb_connection_t* c, uint8_t propagate, xcb_window_t destination,
+                                            uint32_t eventMask, const char* event) {
+    using SendEvent = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t, const char*);
+    static const auto send = reinterpret_cast<SendEvent>(dlsym(RTLD_NEXT, "xcb_send_event"));
+    if (inHostWindow && event && (event[0] & 0x7f) == XCB_CLIENT_MESSAGE) {
+        xcb_client_message_event_t message;
+        std::memcpy(&message, event, sizeof message);
+        static const xcb_atom_t netWmState = InternAtom(c, "_NET_WM_STATE");
+        if (message.type == netWmState && netWmState != XCB_ATOM_NONE) return {0};
+    }
+    return send(c, propagate, destination, eventMask, event);
+}
+
+void SetInHostWindow() { inHostWindow = true; }
 
 bool HostWindowExists(NativeWindow id) {
     xcb_connection_t* c = X11Connection();

@@ -34,3 +34,7 @@ void EmbedInHostWindow(QWidget* top, NativeWindow id);
 
 // The window flags of a form in a host's window, set before its window is mapped.
 Qt::WindowFlags HostWindowFlags();
+
+// From now on the program runs in a host's window: no window-manager requests go out for its
+// windows.
+void SetInHostWindow();

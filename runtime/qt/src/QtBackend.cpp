@@ -161,6 +161,7 @@ QtBackend& QtBackend::Get() { return *theBackend; }
 bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::ProgramEvents& events, std::string& failure) {
     if (app_) return true;
     if (!DisplayOpens(failure)) return false;
+    if (host != NativeWindow::None) SetInHostWindow();
     qtHandler = qInstallMessageHandler(QuietMessages);
     app_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
