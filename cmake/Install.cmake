@@ -33,6 +33,18 @@ install(FILES ${CMAKE_BINARY_DIR}/hack/velquine DESTINATION ${VELQUINE_HACK_DIR}
 
 install(FILES data/velquine.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
+# mate-screensaver's theme, in the form of its own: it lists the savers it finds in
+# share/applications/screensavers, and runs only those that lie in its folders of hacks, of which
+# libexec/xscreensaver is one. The path is the installation's own, so it is written when the
+# tree is installed (the package's prefix is not the build's).
+install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+install(CODE "
+  set(VELQUINE_HACK \"\${CMAKE_INSTALL_PREFIX}/${VELQUINE_HACK_DIR}/velquine\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/data/velquine.desktop.in\"
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/screensavers/velquine.desktop\"
+    @ONLY NO_SOURCE_PERMISSIONS)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/screensavers/velquine.desktop\")")
+
 # Man pages and change logs are installed compressed; -n leaves the name and the time out of
 # the gzip header, so the same text always gives the same bytes.
 configure_file(data/velquine.6.in ${CMAKE_BINARY_DIR}/man/velquine.6 @ONLY)
