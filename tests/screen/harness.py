@@ -149,15 +149,17 @@ class Program:
 class Display:
     """An Xvfb server of its own, without reset, off the network."""
 
-    def __init__(self, width=1024, height=768, depth=24, dpi=None):
+    def __init__(self, width=1024, height=768, depth=24, dpi=None, extra_screens=()):
         self.width, self.height = width, height
         self.home = tempfile.mkdtemp(prefix="velquine-screen-")
         self.runtime_dir = os.path.join(self.home, "run")
         os.mkdir(self.runtime_dir, 0o700)
         read_fd, write_fd = os.pipe()
+        screens = ["-screen", "0", "%dx%dx%d" % (width, height, depth)]
+        for number, spec in enumerate(extra_screens, start=1):   # "WxHxD" each
+            screens += ["-screen", str(number), spec]
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             "%dx%dx%d" % (width, height, depth), "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_fd)] + screens + ["-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""

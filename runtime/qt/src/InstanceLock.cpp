@@ -46,7 +46,7 @@ std::string DisplayName() {
 }
 
 // Where the locks may live, in the order tried: the user's runtime folder, a folder of the
-// user's own in the temporary folder, and one in the home folder (whose lock names carry the
+// user's own in /tmp, and one in the home folder (whose lock names carry the
 // machine's name, since a home can be shared by machines whose displays are not the same).
 struct Place {
     std::string folder;
@@ -64,9 +64,7 @@ std::string MachineName() {
 std::vector<Place> Places() {
     std::vector<Place> places;
     if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) places.push_back({dir, "velquine-", false, ""});
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string temporary = tmp && *tmp == '/' ? tmp : "/tmp";
-    places.push_back({temporary + "/velquine-" + std::to_string(getuid()), "velquine-", true, ""});
+    places.push_back({"/tmp/velquine-" + std::to_string(getuid()), "velquine-", true, ""});
     if (const char* home = std::getenv("HOME"); home && *home == '/')
         places.push_back({std::string(home) + "/.cache/velquine", "velquine-" + MachineName() + "-", true,
                           std::string(home) + "/.cache"});

@@ -18,7 +18,7 @@ public:
     // Called once the program stays running after Main: registers it on the presence lock.
     void RegisterRunningCopy();
 
-    // The first safe folder for the locks: $XDG_RUNTIME_DIR, else ${TMPDIR:-/tmp}/velquine-UID,
+    // The first safe folder for the locks: $XDG_RUNTIME_DIR, else /tmp/velquine-UID,
     // else ~/.cache/velquine, the last two made with mode 0700. Empty when none can be had. A
     // folder whose lock files cannot be opened (read-only, or a link or a folder in their
     // place) is passed over for the next when the locks are taken.
