@@ -77,12 +77,17 @@ bool DisplayOpens(std::string& failure) {
     return ok;
 }
 
-// Qt warns, on every start without $XDG_RUNTIME_DIR, that it will use a folder of its own; the
-// program never asks Qt for that folder, and a saver started bare by a host has no such
-// variable. Everything else goes out as Qt would write it.
+// Qt warns, at every start, when $XDG_RUNTIME_DIR is not set (as for a saver that a host starts
+// bare) or is not a folder it likes, and then uses a folder of its own. The program never asks
+// Qt for that folder, and says itself when it has no place for its lock. Everything else goes
+// out as Qt would write it.
 QtMessageHandler qtHandler = nullptr;
 void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    static const char* const runtimeFolder[] = {
+        "QStandardPaths: XDG_RUNTIME_DIR not set", "QStandardPaths: wrong permissions on runtime directory",
+        "QStandardPaths: runtime directory", "QStandardPaths: error creating runtime directory"};
+    for (const char* start : runtimeFolder)
+        if (message.startsWith(QLatin1String(start))) return;
     if (qtHandler) qtHandler(type, context, message);
 }
 
