@@ -230,10 +230,16 @@ class Display:
         self.programs.append(program)
         return program
 
-    def set_desktop(self, picture):
+    def set_desktop(self, picture, wallpaper=None, displayed=True):
+        """Lays `picture` on the root window; with `wallpaper` (a property name such as
+        _XROOTPMAP_ID), the root also names it as the desktop's wallpaper, and with displayed
+        false only names it."""
+        options = []
+        if wallpaper:
+            options = ["--wallpaper" if displayed else "--wallpaper-only", wallpaper]
         with tempfile.NamedTemporaryFile(suffix=".ppm") as tmp:
             picture.write_ppm(tmp.name)
-            self.run(_tool("xdesk"), tmp.name).check_returncode()
+            self.run(_tool("xdesk"), *options, tmp.name).check_returncode()
 
     def screenshot(self):
         with tempfile.NamedTemporaryFile(suffix=".ppm") as tmp:
