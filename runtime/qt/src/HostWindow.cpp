@@ -18,10 +18,15 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
 const Qt::WindowFlags kHostKeeps = Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+
+// The visible area of the host's window as the embedding last read it: the screen's size is
+// asked for every frame, and the embedding hears of every change of the host's window.
+std::optional<QRect> knownArea;
 
 ReplyPtr<xcb_get_window_attributes_reply_t> Attributes(xcb_connection_t* c, xcb_window_t w) {
     xcb_generic_error_t* error = nullptr;
@@ -40,7 +45,10 @@ public:
         Attach();
     }
 
-    ~HostEmbedding() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    ~HostEmbedding() override {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        knownArea.reset();
+    }
 
 protected:
     // A new native window (after a window-flag change) starts on the root: embed it again.
@@ -123,6 +131,7 @@ private:
         QWindow* w = top_->windowHandle();
         if (!w || devicePixels.isEmpty()) return;
         area_ = devicePixels;
+        knownArea = area_;
         const qreal dpr = w->devicePixelRatio();
         top_->setGeometry(qRound(area_.x() / dpr), qRound(area_.y() / dpr), qRound(area_.width() / dpr),
                           qRound(area_.height() / dpr));
@@ -193,7 +202,7 @@ QRect HostVisibleArea(NativeWindow id) {
     return visible.isEmpty() ? QRect(0, 0, 1, 1) : visible;
 }
 
-QSize HostWindowPixelSize(NativeWindow id) { return HostVisibleArea(id).size(); }
+QSize HostWindowPixelSize(NativeWindow id) { return knownArea ? knownArea->size() : HostVisibleArea(id).size(); }
 
 Qt::WindowFlags HostWindowFlags() { return kHostKeeps; }
 
