@@ -11,10 +11,8 @@
 #include <QColor>
 #include <QImage>
 #include <QObject>
-#include <QPoint>
 #include <QRect>
 
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
