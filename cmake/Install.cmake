@@ -33,6 +33,18 @@ install(FILES ${CMAKE_BINARY_DIR}/hack/velquine DESTINATION ${VELQUINE_HACK_DIR}
 
 install(FILES data/velquine.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
+# mate-screensaver's theme, in the form of its own: it lists the savers it finds in
+# share/applications/screensavers, and runs only those that lie in its folders of hacks, of which
+# libexec/xscreensaver is one. The path is the installation's own, so it is written when the
+# tree is installed (the package's prefix is not the build's).
+install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+install(CODE "
+  set(VELQUINE_HACK \"\${CMAKE_INSTALL_PREFIX}/${VELQUINE_HACK_DIR}/velquine\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/data/velquine.desktop.in\"
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/screensavers/velquine.desktop\"
+    @ONLY NO_SOURCE_PERMISSIONS)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/screensavers/velquine.desktop\")")
+
 # Man pages and change logs are installed compressed; -n leaves the name and the time out of
 # the gzip header, so the same text always gives the same bytes.
 configure_file(data/velquine.6.in ${CMAKE_BINARY_DIR}/man/velquine.6 @ONLY)
@@ -90,7 +102,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libc6 (>= 2.34), libgcc-s1 (>= 3.4), libstdc++6 (>= 11), libqt6core6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6widgets6 (>= 6.4.0), libxcb1, libxcb-shm0, qt6-qpa-plugins, fonts-liberation, xdg-utils")
+  "libc6 (>= 2.34), libgcc-s1 (>= 3.4), libstdc++6 (>= 11), libqt6core6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6widgets6 (>= 6.4.0), libxcb1, libxcb-randr0, libxcb-shm0, qt6-qpa-plugins, fonts-liberation, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/data/deb/postinst ${CMAKE_SOURCE_DIR}/data/deb/postrm

@@ -29,10 +29,14 @@ std::optional<std::uint64_t> ParseWindowId(const std::string& text) {
     return value;
 }
 
-// A value from outside goes into one line of stderr: no control characters in it.
+// A value from outside goes into one line of stderr: no control characters in it, and no
+// more of it than a person reads to see what is wrong (a window id has at most 12 characters).
+constexpr std::size_t kLongestEcho = 40;
+
 std::string Printable(const std::string& text) {
     std::string shown;
-    for (unsigned char c : text) shown += std::isprint(c) ? static_cast<char>(c) : '?';
+    for (unsigned char c : text.substr(0, kLongestEcho)) shown += std::isprint(c) ? static_cast<char>(c) : '?';
+    if (text.size() > kLongestEcho) shown += "...";
     return shown;
 }
 

@@ -5,11 +5,13 @@ copyright file and change log, and what lintian says of it.
 
 Reads the build tree from $VELQUINE_BUILD (already built) and the sources from $VELQUINE_SOURCE."""
 
+import configparser
 import glob
 import gzip
 import os
 import re
 import shutil
+import stat
 import subprocess
 import tempfile
 import unittest
@@ -26,6 +28,7 @@ INSTALLED = {
     "usr/bin/velquine",
     "usr/libexec/xscreensaver/velquine",
     "usr/share/xscreensaver/config/velquine.xml",
+    "usr/share/applications/screensavers/velquine.desktop",
     "usr/share/man/man6/velquine.6.gz",
     "usr/share/icons/hicolor/256x256/apps/velquine.png",
     "usr/share/icons/hicolor/scalable/apps/velquine.svg",
@@ -69,6 +72,10 @@ def programs(text):
     joined = re.sub(r"\\\n", "", text)
     match = re.search(r"^\*programs:(.*)$", joined, re.M)
     return [e.strip() for e in match.group(1).split("\\n") if e.strip()]
+
+
+def file_mode(path):
+    return stat.filemode(os.stat(path).st_mode)
 
 
 class PackageTest(unittest.TestCase):
@@ -135,6 +142,26 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(saver.get("_label"), "Velquine")
         self.assertEqual([c.get("arg") for c in saver.iter("command")], ["--root"])
         self.assertGreater(len(saver.findtext("_description").split()), 10)
+
+    def test_the_mate_screensaver_theme_runs_the_hack_from_where_the_host_runs_hacks(self):
+        path = os.path.join(self.root, "usr/share/applications/screensavers/velquine.desktop")
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(path)
+        self.assertEqual(file_mode(path), "-rw-r--r--")
+        fields = entry["Desktop Entry"]
+        # mate-screensaver runs only programs of its hack folders, /usr/libexec/xscreensaver
+        # among them, and lists the theme only where TryExec names a program.
+        self.assertEqual(fields["Exec"], "/usr/libexec/xscreensaver/velquine --root")
+        self.assertEqual(fields["TryExec"], "/usr/libexec/xscreensaver/velquine")
+        self.assertEqual(fields["Type"], "Application")
+        self.assertIn("Screensaver", fields["Categories"].split(";"))
+        self.assertEqual(fields["Name"], "Velquine")
+        if shutil.which("desktop-file-validate"):
+            # A hint that Screensaver is no main menu category is all it may say, as of the
+            # host's own files.
+            said = run("desktop-file-validate", path).splitlines()
+            self.assertEqual([line for line in said if ": hint: " not in line], [])
 
     @unittest.skipUnless(shutil.which("man"), "man is not installed")
     def test_the_man_page_renders_without_warnings(self):

@@ -14,6 +14,7 @@ Waits are for conditions, with generous time limits: the machines are shared and
 """
 
 import os
+import pwd
 import shutil
 import signal
 import subprocess
@@ -41,6 +42,29 @@ def wait_until(condition, timeout=20.0, interval=0.05, what="condition"):
         if time.monotonic() > deadline:
             raise TimeoutError("timed out waiting for " + what)
         time.sleep(interval)
+
+
+TEST_USER = "velquine-test"
+
+
+def ordinary_user():
+    """The user that tests run programs as where root would not do: this one, or one made for
+    the tests when run as root."""
+    if os.getuid() != 0:
+        return pwd.getpwuid(os.getuid())
+    try:
+        return pwd.getpwnam(TEST_USER)
+    except KeyError:
+        subprocess.run(["useradd", "--create-home", "--shell", "/bin/sh", TEST_USER], check=True)
+        return pwd.getpwnam(TEST_USER)
+
+
+def as_user_prefix(user):
+    """A command prefix that runs a program as `user`, when root runs the tests."""
+    if os.getuid() != 0:
+        return []
+    return ["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups",
+            "--"]
 
 
 def process_ended(pid):
@@ -109,13 +133,16 @@ class Picture:
 class Program:
     """The built program, started on a display; its output is kept in files."""
 
-    def __init__(self, display, args, env=None, prefix=None):
+    def __init__(self, display, args, env=None, prefix=None, program=None):
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
         full_env = dict(display.env)
-        if env:
-            full_env.update(env)
-        command = list(prefix or []) + [VELQUINE] + list(args)
+        for name, value in (env or {}).items():   # None: not set at all
+            if value is None:
+                full_env.pop(name, None)
+            else:
+                full_env[name] = value
+        command = list(prefix or []) + [program or VELQUINE] + list(args)
         self.process = subprocess.Popen(command, env=full_env, stdin=subprocess.DEVNULL,
                                         stdout=self.out, stderr=self.err)
         self.pid = self.process.pid
@@ -149,15 +176,17 @@ class Program:
 class Display:
     """An Xvfb server of its own, without reset, off the network."""
 
-    def __init__(self, width=1024, height=768, depth=24, dpi=None):
+    def __init__(self, width=1024, height=768, depth=24, dpi=None, extra_screens=()):
         self.width, self.height = width, height
         self.home = tempfile.mkdtemp(prefix="velquine-screen-")
         self.runtime_dir = os.path.join(self.home, "run")
         os.mkdir(self.runtime_dir, 0o700)
         read_fd, write_fd = os.pipe()
+        screens = ["-screen", "0", "%dx%dx%d" % (width, height, depth)]
+        for number, spec in enumerate(extra_screens, start=1):   # "WxHxD" each
+            screens += ["-screen", str(number), spec]
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             "%dx%dx%d" % (width, height, depth), "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_fd)] + screens + ["-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""
@@ -195,16 +224,22 @@ class Display:
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True,
                               timeout=kwargs.pop("timeout", 30), **kwargs)
 
-    def start(self, *args, env=None, prefix=None):
-        """Starts the built program with these arguments."""
-        program = Program(self, args, env=env, prefix=prefix)
+    def start(self, *args, env=None, prefix=None, program=None):
+        """Starts the built program (or a copy of it) with these arguments."""
+        program = Program(self, args, env=env, prefix=prefix, program=program)
         self.programs.append(program)
         return program
 
-    def set_desktop(self, picture):
+    def set_desktop(self, picture, wallpaper=None, displayed=True):
+        """Lays `picture` on the root window; with `wallpaper` (a property name such as
+        _XROOTPMAP_ID), the root also names it as the desktop's wallpaper, and with displayed
+        false only names it."""
+        options = []
+        if wallpaper:
+            options = ["--wallpaper" if displayed else "--wallpaper-only", wallpaper]
         with tempfile.NamedTemporaryFile(suffix=".ppm") as tmp:
             picture.write_ppm(tmp.name)
-            self.run(_tool("xdesk"), tmp.name).check_returncode()
+            self.run(_tool("xdesk"), *options, tmp.name).check_returncode()
 
     def screenshot(self):
         with tempfile.NamedTemporaryFile(suffix=".ppm") as tmp:

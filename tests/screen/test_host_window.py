@@ -2,8 +2,9 @@
 """The saver in a screen-saver host's window (--window-id, --root with $XSCREENSAVER_WINDOW), with
 xev standing in for the host: the saver fills the window and follows its size, shows the tinted
 window with the first picture, leaves input to the host, and ends on SIGTERM or with the window.
-The snapshot here comes from the root, as displayed: the host's own screenshot is tested with the
-real host in test_host_xscreensaver.py."""
+The snapshot here comes from the root, as displayed, or from the desktop's wallpaper where the root
+names one: the host's own screenshot is tested with the real host in test_host_xscreensaver.py.
+Only the part of a host's window that can be seen is the saver's, however large the window."""
 
 import os
 import re
@@ -20,6 +21,8 @@ from harness import Display, Picture, process_ended, wait_until  # noqa: E402
 CAPTION = "Velquine  Screen Saver"
 DESKTOP = (192, 192, 192)        # outside the host's window: never touched by the saver
 TINTED_WHITE = (170, 210, 250)   # xev's white window, under the mask pen
+WALLPAPER = (0, 255, 0)          # the desktop's wallpaper, where the root names one
+TINTED_WALLPAPER = (0, 210, 0)
 
 
 class Host:
@@ -149,11 +152,61 @@ class HostWindowTest(unittest.TestCase):
         host = self.host(400, 300)
         saver = self.display.start("--window-id", hex(host.id))
         self.wait_embedded(host, (400, 300))
-        for size in [(640, 480), (200, 150), (999, 700)]:
+        for size in [(640, 480), (200, 150), (900, 700)]:
             self.display.xdotool("windowsize", str(host.id), str(size[0]), str(size[1]))
             self.wait_embedded(host, size)
         self.assertTrue(saver.running())
         self.end_with_sigterm(saver, host)
+
+    def test_the_area_a_resize_adds_shows_the_tinted_desktop(self):
+        host = self.host(300, 200)
+        ox, oy = host.inner_origin()
+        saver = self.display.start("--window-id", hex(host.id))
+        self.wait_embedded(host, (300, 200))
+        self.display.wait_for_screen(lambda s: s.pixel(ox + 299, oy + 199) == TINTED_WHITE,
+                                     timeout=30, what="the tinted window")
+        self.display.xdotool("windowsize", str(host.id), "640", "480").check_returncode()
+        self.wait_embedded(host, (640, 480))
+        shot = self.display.wait_for_screen(
+            lambda s: all(s.pixel(ox + x, oy + y) == TINTED_WHITE
+                          for x, y in [(639, 479), (400, 100), (100, 400), (639, 0)]),
+            timeout=30, what="the added area tinted")
+        self.assertEqual(shot.count(ox + 300, oy, ox + 640, oy + 480,
+                                    lambda c: c != TINTED_WHITE), 0)
+        self.end_with_sigterm(saver, host)
+
+    def test_a_window_larger_than_the_screen_gets_a_saver_of_its_visible_part(self):
+        host = self.host(20000, 20000, x=100, y=50)
+        ox, oy = host.inner_origin()
+        saver = self.display.start("--window-id", hex(host.id))
+        self.wait_embedded(host, (1024 - ox, 768 - oy))
+        self.display.wait_for_screen(
+            lambda s: s.pixel(1023, 767) == TINTED_WHITE
+            and s.count(ox + 20, oy + 20, ox + 120, oy + 200, lambda c: c != TINTED_WHITE) > 10000,
+            timeout=30, what="the tinted window and the picture")
+        with open("/proc/%d/status" % saver.pid) as f:
+            peak = int(re.search(r"VmHWM:\s+(\d+) kB", f.read()).group(1))
+        # The whole window's images would take gigabytes; the screen's take tens of megabytes.
+        self.assertLess(peak, 500 * 1024, "peak resident memory in kB")
+        self.end_with_sigterm(saver, host)
+
+    def test_without_a_screenshot_the_desktops_wallpaper_is_the_backdrop(self):
+        for name in ("_XROOTPMAP_ID", "ESETROOT_PMAP_ID"):
+            with self.subTest(property=name):
+                self.display.set_desktop(Picture.filled(1024, 768, WALLPAPER), wallpaper=name,
+                                         displayed=False)
+                self.addCleanup(self.display.run, "xprop", "-root", "-remove", name)
+                host = self.host(300, 200)
+                ox, oy = host.inner_origin()
+                saver = self.display.start("--window-id", hex(host.id))
+                self.wait_embedded(host, (300, 200))
+                shot = self.display.wait_for_screen(
+                    lambda s: s.pixel(ox + 299, oy + 199) == TINTED_WALLPAPER, timeout=30,
+                    what="the tinted wallpaper")
+                self.assertEqual(shot.pixel(ox + 299, oy + 5), TINTED_WALLPAPER)
+                self.end_with_sigterm(saver, host)
+                self.display.run("xprop", "-root", "-remove", name).check_returncode()
+                host.close()
 
     def test_input_stays_with_the_host(self):
         host = self.host(400, 300, events=("property", "button"))
@@ -184,15 +237,22 @@ class HostWindowTest(unittest.TestCase):
         wait_until(lambda: self.display.run("xwininfo", "-id", str(gone_id)).returncode != 0,
                    what="the window gone")
         cases = [
-            (["--window-id", hex(gone_id)], None, "velquine: no such window: 0x%x\n" % gone_id),
-            (["--window-id", "0"], None, "velquine: no such window: 0x0\n"),
-            (["--window-id", "abc"], None, "velquine: --window-id: not a window id: abc\n"),
-            (["--window-id"], None, "velquine: --window-id needs a window id\n"),
-            (["--root"], {"XSCREENSAVER_WINDOW": "junk"},
+            ("gone", ["--window-id", hex(gone_id)], None,
+             "velquine: no such window: 0x%x\n" % gone_id),
+            ("zero", ["--window-id", "0"], None, "velquine: no such window: 0x0\n"),
+            ("letters", ["--window-id", "abc"], None,
+             "velquine: --window-id: not a window id: abc\n"),
+            ("missing", ["--window-id"], None, "velquine: --window-id needs a window id\n"),
+            ("junk host", ["--root"], {"XSCREENSAVER_WINDOW": "junk"},
              "velquine: $XSCREENSAVER_WINDOW: not a window id: junk\n"),
+            # A value of 10 kB is echoed only in part.
+            ("long host", ["--root"], {"XSCREENSAVER_WINDOW": "0x" + "7" * 10240},
+             "velquine: $XSCREENSAVER_WINDOW: not a window id: 0x%s...\n" % ("7" * 38)),
+            ("long id", ["--window-id", "x" * 10240], None,
+             "velquine: --window-id: not a window id: %s...\n" % ("x" * 40)),
         ]
-        for args, env, line in cases:
-            with self.subTest(args=args, env=env):
+        for label, args, env, line in cases:
+            with self.subTest(label):
                 saver = self.display.start(*args, env=env)
                 self.assertNotEqual(saver.wait(timeout=20), 0)
                 self.assertEqual(saver.stderr(), line)

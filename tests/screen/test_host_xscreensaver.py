@@ -7,7 +7,6 @@ xscreensaver starts no hacks for root, so the daemon runs as an ordinary user, m
 with a home of its own whose ~/.xscreensaver lists velquine as the only program."""
 
 import os
-import pwd
 import shutil
 import subprocess
 import sys
@@ -16,9 +15,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import VELQUINE, Display, Picture, process_ended, wait_until  # noqa: E402
+from harness import (VELQUINE, Display, Picture, ordinary_user, process_ended,  # noqa: E402
+                     wait_until)
 
-USER = "velquine-test"
 WIDTH, HEIGHT = 1024, 768
 
 # The desktop: white on the left, light grey on the right, a teal band along the bottom.
@@ -31,17 +30,6 @@ def desktop():
     picture.fill(WIDTH // 2, 0, WIDTH, HEIGHT, GREY)
     picture.fill(0, HEIGHT - 100, WIDTH, HEIGHT, TEAL)
     return picture
-
-
-def test_user():
-    """The ordinary user that runs xscreensaver: this one, or one made for the test as root."""
-    if os.getuid() != 0:
-        return pwd.getpwuid(os.getuid())
-    try:
-        return pwd.getpwnam(USER)
-    except KeyError:
-        subprocess.run(["useradd", "--create-home", "--shell", "/bin/sh", USER], check=True)
-        return pwd.getpwnam(USER)
 
 
 def velquine_processes(path):
@@ -63,7 +51,7 @@ def velquine_processes(path):
                      "xscreensaver is not installed")
 class XScreenSaverTest(unittest.TestCase):
     def setUp(self):
-        self.user = test_user()
+        self.user = ordinary_user()
         self.display = Display(WIDTH, HEIGHT)
         self.addCleanup(self.display.close)
         self.display.set_desktop(desktop())

@@ -1,14 +1,74 @@
 # SPDX-License-Identifier: MIT
 """What ends the running saver on a real X screen, and what does not: mouse moves of two
-pixels keep it running, three end it; a button, a key, a close request (SIGTERM) end it too,
-always with status 0 and the pointer shown again; a second copy ends at once."""
+pixels keep it running, three end it; a button, the wheel, a key, a close request (SIGTERM) end
+it too, always with status 0 and the pointer shown again; a second copy ends at once. A keyboard
+that another client holds when the saver starts is the saver's once let go: no key typed after
+that reaches the window under the saver."""
 
+import ctypes
+import re
 import signal
+import subprocess
+import tempfile
+import time
 import unittest
 
-from harness import Display, Picture
+from harness import Display, Picture, wait_until
 from saver_screen import (SAVER, ended, pointer_visible, start_saver, tinted, wait_for_frames,
                           wait_for_tint)
+
+GRAB_SUCCESS, ALREADY_GRABBED = 0, 1
+
+
+def _xlib():
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_int, ctypes.c_ulong]
+    x11.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+class KeyboardHolder:
+    """Another client of the display (a menu, a locker) that holds the keyboard grabbed."""
+
+    def __init__(self, display):
+        self.x11 = _xlib()
+        self.connection = self.x11.XOpenDisplay(display.name.encode())
+        if not self.connection:
+            raise RuntimeError("cannot open display " + display.name)
+
+    def grab(self):
+        root = self.x11.XDefaultRootWindow(self.connection)
+        status = self.x11.XGrabKeyboard(self.connection, root, 0, 1, 1, 0)
+        self.x11.XSync(self.connection, 0)
+        return status
+
+    def let_go(self):
+        self.x11.XUngrabKeyboard(self.connection, 0)
+        self.x11.XSync(self.connection, 0)
+
+    def close(self):
+        if self.connection:
+            self.x11.XCloseDisplay(self.connection)
+            self.connection = None
+
+
+def someone_holds_the_keyboard(display):
+    """True while another client has the keyboard grabbed (a test grab of ours is refused)."""
+    probe = KeyboardHolder(display)
+    try:
+        status = probe.grab()
+        if status == GRAB_SUCCESS:
+            probe.let_go()
+        return status == ALREADY_GRABBED
+    finally:
+        probe.close()
 
 W, H = 800, 600
 DESKTOP = (255, 255, 255)
@@ -73,6 +133,13 @@ class InputTest(unittest.TestCase):
         self.display.xdotool("click", "1")
         self.assertEqual(ended(self.display, saver), 0)
 
+    def test_the_wheel_ends_it_as_a_button_does(self):
+        for button in ("4", "5", "6", "7"):
+            with self.subTest(button=button):
+                saver = self.running_saver()
+                self.display.xdotool("click", button).check_returncode()
+                self.assertEqual(ended(self.display, saver), 0)
+
     def test_a_key_ends_it(self):
         saver = self.running_saver()
         self.display.xdotool("key", "a")
@@ -96,6 +163,46 @@ class InputTest(unittest.TestCase):
         self.assertTrue(first.running())
         d.xdotool("key", "Escape")
         self.assertEqual(ended(d, first), 0)
+
+
+class KeyboardHeldByAnotherClientTest(unittest.TestCase):
+    """The keyboard is held for 4 s from before the saver starts, longer than any wait for it
+    that gives up, then let go; an application that has the focus lies under the saver."""
+
+    def test_the_saver_takes_the_keyboard_once_let_go_and_no_key_reaches_the_window_under_it(self):
+        d = Display(W, H)
+        self.addCleanup(d.close)
+        d.set_desktop(Picture.filled(W, H, DESKTOP))
+        log = tempfile.NamedTemporaryFile(prefix="velquine-xev-")
+        self.addCleanup(log.close)
+        app = subprocess.Popen(["xev", "-event", "keyboard", "-event", "property",
+                                "-geometry", "300x200+50+50"], env=d.env,
+                               stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        self.addCleanup(app.kill)
+
+        def app_text():
+            with open(log.name, errors="replace") as f:
+                return f.read()
+        window = wait_until(lambda: re.search(r"Outer window is (0x[0-9a-f]+)", app_text()),
+                            what="the xev window").group(1)
+        # The application has the focus for good, whatever lies under the pointer.
+        d.xdotool("windowfocus", "--sync", window).check_returncode()
+
+        holder = KeyboardHolder(d)
+        self.addCleanup(holder.close)
+        self.assertEqual(holder.grab(), GRAB_SUCCESS)
+        d.move_pointer(400, 300)
+        saver = d.start("/S")
+        self.addCleanup(saver.stop)
+        wait_for_tint(d, W - 1, H - 1, tinted(DESKTOP))
+        time.sleep(4)
+        holder.let_go()
+        wait_until(lambda: someone_holds_the_keyboard(d), timeout=30,
+                   what="the saver to take the keyboard")
+        self.assertTrue(saver.running(), saver.stderr())
+        d.xdotool("key", "a").check_returncode()
+        self.assertEqual(ended(d, saver), 0, saver.stderr())
+        self.assertNotIn("KeyPress", app_text(), "a key reached the window under the saver")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
-"""The built program's start-up on a real X screen: which argument texts open a window."""
+"""The built program's start-up on a real X screen: which argument texts open a window, and
+that an ordinary run says nothing, started bare as hosts start it."""
 
+import signal
 import unittest
 
 from harness import Display, wait_until
@@ -34,6 +36,17 @@ class StartupTest(unittest.TestCase):
                 self.display.wait_for_window(caption)
                 self.assertTrue(program.running())
                 program.stop()
+                wait_until(lambda: not self.display.find_windows(caption), what="window gone")
+
+    def test_an_ordinary_run_prints_nothing_without_a_runtime_folder_or_a_session_bus(self):
+        bare = {"XDG_RUNTIME_DIR": None, "DBUS_SESSION_BUS_ADDRESS": None}
+        for args, caption in [(("/S",), SAVER), (("/c",), SETTINGS)]:
+            with self.subTest(args=args):
+                program = self.display.start(*args, env=bare)
+                self.display.wait_for_window(caption)
+                program.signal(signal.SIGTERM)
+                self.assertEqual(program.wait(timeout=20), 0)
+                self.assertEqual(program.stderr(), "")
                 wait_until(lambda: not self.display.find_windows(caption), what="window gone")
 
 

@@ -22,6 +22,8 @@ public:
     virtual QImage Read(const QRect& area) = 0;
     // As a source: the X server's drawable that holds the pixels, when it does.
     virtual std::optional<ServerSource> OnServer() { return std::nullopt; }
+    // As a source: true for the screen's (the desktop's) context.
+    virtual bool IsScreen() const { return false; }
 
     // As a target: true when it can be drawn into.
     virtual bool IsSurface() const { return false; }
@@ -37,6 +39,8 @@ public:
         (void)at;
         return false;
     }
+    // The screen's pixels were copied to `area` (device pixels, perhaps beyond this context).
+    virtual void CopiedScreen(const QRect& area) { (void)area; }
 
     HDC Handle() { return reinterpret_cast<HDC>(this); }
     // The live context behind a handle; null for an unknown or released handle.

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWheelEvent>
 
 namespace {
 
@@ -72,6 +73,13 @@ void FormWidget::mousePressEvent(QMouseEvent* event) {
 void FormWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position() * window_.Dpr();
     window_.events.MouseMove(ButtonCode(event->buttons()), ShiftCode(event->modifiers()), pos.x(), pos.y());
+}
+
+// A turn of the wheel (buttons 4 to 7 on X11) is a press of a button that has no code of
+// its own: the form sees a MouseDown with button 0.
+void FormWidget::wheelEvent(QWheelEvent* event) {
+    const QPointF pos = event->position() * window_.Dpr();
+    window_.events.MouseDown(0, ShiftCode(event->modifiers()), pos.x(), pos.y());
 }
 
 void FormWidget::keyPressEvent(QKeyEvent* event) {

@@ -8,6 +8,7 @@
 #include "QtBackend.h"
 #include "Xcb.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -60,12 +62,14 @@ void MarkSkipTaskbar(WId window) {
 }
 
 // A full-screen form must see every key; without a window manager nothing gives it the focus.
-void GrabKeyboardSoon(QWidget* widget, int attemptsLeft) {
+// Another client may hold the keyboard when the form shows (a menu, a locker, a game): the
+// form keeps asking until it has it, however long that takes, since every key typed meanwhile
+// would go to a window the user cannot see.
+void GrabKeyboardSoon(QWidget* widget) {
     if (!widget->isVisible()) return;
     QWindow* window = widget->windowHandle();
     if (window && window->setKeyboardGrabEnabled(true)) return;
-    if (attemptsLeft > 0)
-        QTimer::singleShot(50, widget, [widget, attemptsLeft] { GrabKeyboardSoon(widget, attemptsLeft - 1); });
+    QTimer::singleShot(50, widget, [widget] { GrabKeyboardSoon(widget); });
 }
 
 }  // namespace
@@ -126,6 +130,8 @@ void FormWindow::ApplyWindowFlags() {
     if (!style_.showInTaskbar) flags |= Qt::Tool;
     if (FullScreen() && backend_.Host() == NativeWindow::None)
         flags = Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
+    else if (FullScreen())
+        flags |= HostWindowFlags();
     if (widget_->windowFlags() == flags) return;
     const bool visible = widget_->isVisible();
     widget_->setWindowFlags(flags);
@@ -154,8 +160,16 @@ void FormWindow::CoverScreen() {
     ApplyWindowFlags();
     if (backend_.Host() != NativeWindow::None) {
         EmbedInHostWindow(widget_.get(), backend_.Host());
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        widget_->setGeometry(screen->geometry());
+    } else {
+        // With every monitor off there is nothing to cover, nor anyone to see it: a window of
+        // one pixel would run the saver blind, holding the one-copy lock.
+        if (!AnyMonitorActive(X11Connection())) {
+            std::fprintf(stderr, "%s: no screen to cover: no monitor is active\n",
+                         qPrintable(QCoreApplication::applicationName()));
+            backend_.Exit(1);
+        }
+        if (QScreen* screen = QGuiApplication::primaryScreen()) widget_->setGeometry(screen->geometry());
+        if (!panels_ && QGuiApplication::platformName() == "xcb") panels_ = std::make_unique<MonitorPanels>(*this);
     }
     if (autoRedraw_) EnsureBacking();
 }
@@ -163,19 +177,23 @@ void FormWindow::CoverScreen() {
 void FormWindow::Show() {
     const bool inHost = backend_.Host() != NativeWindow::None && covers_;
     if (!style_.showInTaskbar && !FullScreen() && !inHost) MarkSkipTaskbar(widget_->winId());
+    if (panels_) panels_->SetVisible(true);
     widget_->show();
     // A window made anew at show (after a change of its flags) missed the override cursor.
     if (const QCursor* cursor = QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(*cursor);
     // In a host's window the host keeps the keyboard and the stacking to itself.
     if (FullScreen() && !inHost && QGuiApplication::platformName() == "xcb") {
         widget_->raise();
-        GrabKeyboardSoon(widget_.get(), 40);
+        GrabKeyboardSoon(widget_.get());
     } else if (!inHost) {
         widget_->activateWindow();  // a form opened by the user takes the keyboard focus
     }
 }
 
-void FormWindow::Hide() { widget_->hide(); }
+void FormWindow::Hide() {
+    if (panels_) panels_->SetVisible(false);
+    widget_->hide();
+}
 bool FormWindow::IsVisible() const { return widget_->isVisible(); }
 
 // The backing image -----------------------------------------------------------------------------
@@ -204,7 +222,16 @@ bool FormWindow::MayKeepBackingOnServer() const {
 void FormWindow::EnsureBacking() {
     const QSize size = DevicePixelSize();
     if (server_) {
+        const QSize before = server_->Size();
         server_->Resize(size, backColor_);
+        if (desktopBackdrop_ && size != before) {
+            // Where the window grew, the backdrop it would have had.
+            QImage grown(size, QImage::Format_RGB32);
+            grown.fill(backColor_);
+            FillWithBackdrop(grown);
+            for (const QRect& r : QRegion(QRect(QPoint(0, 0), size)) - QRegion(QRect(QPoint(0, 0), before)))
+                server_->Write(grown.copy(r), r.topLeft());
+        }
         return;
     }
     if (backing_.isNull() && MayKeepBackingOnServer()) {
@@ -219,6 +246,7 @@ void FormWindow::EnsureBacking() {
     if (backing_.size() == size) return;
     QImage grown(size, QImage::Format_RGB32);
     grown.fill(backColor_);
+    if (desktopBackdrop_) FillWithBackdrop(grown);  // where the window grew
     if (!backing_.isNull()) {
         QPainter p(&grown);
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -233,13 +261,42 @@ void FormWindow::FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen
         const QRect area = ToQRect(box) & QRect(QPoint(0, 0), server_->Size());
         if (area.isEmpty()) return;
         server_->Fill(area, ToQColor(color), pen);
+        if (area == QRect(QPoint(0, 0), server_->Size())) NoteWholeFill(ToQColor(color), pen);
         BackingChanged(area);
         return;
     }
     const QRect area = ToQRect(box) & backing_.rect();
     if (area.isEmpty()) return;
     FillPixels(backing_, area, ToQColor(color), pen);
+    if (area == backing_.rect()) NoteWholeFill(ToQColor(color), pen);
     BackingChanged(area);
+}
+
+void FormWindow::NoteWholeFill(const QColor& color, backend::Pen pen) {
+    if (!desktopBackdrop_) return;
+    backdropFills_.emplace_back(color, pen);
+    if (panels_) panels_->Fill(color, pen);
+}
+
+QRect FormWindow::BackingRect() const {
+    return server_ ? QRect(QPoint(0, 0), server_->Size()) : backing_.rect();
+}
+
+void FormWindow::CopiedScreen(const QRect& area) {
+    if ((area & BackingRect()) != BackingRect()) return;
+    desktopBackdrop_ = true;
+    backdropFills_.clear();
+    if (panels_) panels_->TakeDesktop();
+}
+
+// The desktop under the whole window as it is now (a host's screenshot read again for the
+// window's new size, or else what is there), given the backdrop's fills.
+void FormWindow::FillWithBackdrop(QImage& image) const {
+    const QImage desktop = Seam<ScreenCapture>::Or(backend_.DesktopCapture()).Grab();
+    if (desktop.isNull()) return;
+    QImage backdrop = DesktopPixels(desktop, QRect(backend_.DesktopOrigin(), image.size()));
+    ApplyFills(backdrop, backdropFills_);
+    CopyPixels(image, QPoint(0, 0), backdrop.convertToFormat(image.format()), backdrop.rect());
 }
 
 void FormWindow::DrawImage(const backend::Image& image, backend::Rect target) {
@@ -396,3 +453,5 @@ void FormDeviceContext::Write(const QImage& pixels, QPoint at) { window_.WriteBa
 bool FormDeviceContext::CopyOnServer(const ServerSource& source, const QRect& area, QPoint at) {
     return window_.CopyOnServer(source, area, at);
 }
+
+void FormDeviceContext::CopiedScreen(const QRect& area) { window_.CopiedScreen(area); }

@@ -3,6 +3,7 @@
 // A form's window on Qt: a top-level QWidget, its backing image (in memory shared with the X
 // server where it can be), the device context over that image, and the controls' widgets.
 #include "DeviceContext.h"
+#include "MonitorPanels.h"
 #include "ServerBacking.h"
 #include "backend/Window.h"
 #include "qtbackend/QtImage.h"
@@ -26,6 +27,7 @@ public:
     bool IsSurface() const override;
     void Write(const QImage& pixels, QPoint at) override;
     bool CopyOnServer(const ServerSource& source, const QRect& area, QPoint at) override;
+    void CopiedScreen(const QRect& area) override;
 
 private:
     FormWindow& window_;
@@ -76,12 +78,23 @@ public:
     void AddControl(QWidget* control);
     void ForgetControl(QWidget* control);
 
+    // The backdrop: `area` of the backing now holds the desktop, copied from the screen's
+    // context. A copy of the whole desktop starts a backdrop; the fills of the whole backing
+    // that follow are kept, so that desktop the window did not cover yet (where a host's window
+    // grows, other monitors) can be given the same look.
+    void CopiedScreen(const QRect& deviceArea);
+    bool HasDesktopBackdrop() const { return desktopBackdrop_; }
+    const MonitorPanels::Fills& BackdropFills() const { return backdropFills_; }
+    QRect BackingRect() const;
+
 private:
     // The backing, as the form's canvas.
     void FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen) override;
     void DrawImage(const backend::Image& image, backend::Rect target) override;
 
     bool FullScreen() const { return style_.coversScreen; }
+    void NoteWholeFill(const QColor& color, backend::Pen pen);
+    void FillWithBackdrop(QImage& image) const;
     bool MayKeepBackingOnServer() const;
     void ApplyWindowFlags();
     QRegion ToDevice(const QRegion& logicalArea) const;
@@ -100,4 +113,7 @@ private:
     std::shared_ptr<const QtImage> picture_;  // the background picture
     std::unique_ptr<FormDeviceContext> dc_;
     std::vector<QWidget*> controls_;
+    bool desktopBackdrop_ = false;
+    MonitorPanels::Fills backdropFills_;
+    std::unique_ptr<MonitorPanels> panels_;  // gone before the widget
 };

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "qtbackend/HostScreenCapture.h"
 
+#include "HostWindow.h"
 #include "Xcb.h"
 #include "qtbackend/ZPixmap.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPixmap>
 #include <QRect>
 
 #include <xcb/xcb.h>
@@ -104,6 +106,38 @@ QImage ReadImage(xcb_connection_t* c, const xcb_screen_t* screen, xcb_drawable_t
                             area.height(), *layout);
 }
 
+// The desktop's wallpaper, as the program that set it left it on the root window: the pixmap
+// of _XROOTPMAP_ID, or else of ESETROOT_PMAP_ID. None when neither names a pixmap that exists.
+std::optional<xcb_pixmap_t> Wallpaper(xcb_connection_t* c, xcb_window_t root) {
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        const xcb_atom_t atom = InternAtom(c, name, true);
+        if (atom == XCB_ATOM_NONE) continue;
+        xcb_generic_error_t* e = nullptr;
+        const auto p = Checked(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), &e), e);
+        if (!p || p->type != XCB_ATOM_PIXMAP || p->format != 32 || xcb_get_property_value_length(p.get()) < 4)
+            continue;
+        const xcb_pixmap_t pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(p.get()));
+        if (pixmap != XCB_NONE && Geometry(c, pixmap)) return pixmap;
+    }
+    return std::nullopt;
+}
+
+// `area` of the root's background, the wallpaper laid from the root's corner as the server
+// tiles a background pixmap; null when it cannot be read.
+QImage ReadWallpaper(xcb_connection_t* c, const xcb_screen_t* screen, xcb_pixmap_t pixmap, const QRect& area) {
+    const auto size = Geometry(c, pixmap);
+    if (!size || size->width == 0 || size->height == 0) return {};
+    const QRect whole(0, 0, size->width, size->height);
+    if (whole.contains(area)) return ReadImage(c, screen, pixmap, area);
+    const QImage tile = ReadImage(c, screen, pixmap, whole);
+    if (tile.isNull()) return {};
+    QImage image(area.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.drawTiledPixmap(QRect(QPoint(0, 0), area.size()), QPixmap::fromImage(tile), area.topLeft());
+    return image;
+}
+
 }  // namespace
 
 QImage HostScreenCapture::Grab() {
@@ -114,34 +148,52 @@ QImage HostScreenCapture::Grab() {
     if (!geometry) return {};
     const std::optional<QPoint> position = PositionOnRoot(c, window, geometry->root);
     if (!position) return {};
-    const QRect onRoot(*position, QSize(geometry->width, geometry->height));
+    // Only the part of the window that can be seen is the saver's (see HostVisibleArea).
+    const QRect visible = HostVisibleArea(window_);
+    if (visible.isEmpty()) return {};
+    const QRect onRoot = visible.translated(*position);
     const xcb_screen_t* screen = ScreenOf(c, geometry->root);
 
     // The screenshot is either of the whole root (the window's part lies at its place on it) or
     // of the window alone (from its top-left corner).
     QImage shot;
-    if (const auto pixmap = Screenshot(c, window)) {
-        if (const auto size = Geometry(c, *pixmap)) {
+    QPoint shotAt;
+    const std::optional<xcb_pixmap_t> screenshot = Screenshot(c, window);
+    if (screenshot) {
+        if (const auto size = Geometry(c, *screenshot)) {
             const QRect pixmapRect(0, 0, size->width, size->height);
-            const QRect source = pixmapRect.contains(onRoot) ? onRoot
-                                                             : pixmapRect.intersected(QRect(QPoint(0, 0), onRoot.size()));
-            shot = ReadImage(c, screen, *pixmap, source);
+            if (pixmapRect.contains(onRoot)) {
+                shot = ReadImage(c, screen, *screenshot, onRoot);
+            } else {
+                const QRect source = pixmapRect & visible;
+                shot = ReadImage(c, screen, *screenshot, source);
+                shotAt = source.topLeft() - visible.topLeft();
+            }
         }
     }
     if (shot.size() == onRoot.size()) return shot;
 
+    // A host that leaves no screenshot has its own window over the desktop by now: the
+    // wallpaper is what is nearest to the desktop as it was.
+    if (!screenshot) {
+        if (const auto wallpaper = Wallpaper(c, geometry->root)) {
+            QImage image = ReadWallpaper(c, screen, *wallpaper, onRoot);
+            if (image.size() == onRoot.size()) return image;
+        }
+    }
+
     QImage displayed;
     QPoint at;
     if (const auto root = Geometry(c, geometry->root)) {
-        const QRect visible = onRoot.intersected(QRect(0, 0, root->width, root->height));
-        displayed = ReadImage(c, screen, geometry->root, visible);
-        at = visible.topLeft() - onRoot.topLeft();
+        const QRect shown = onRoot.intersected(QRect(0, 0, root->width, root->height));
+        displayed = ReadImage(c, screen, geometry->root, shown);
+        at = shown.topLeft() - onRoot.topLeft();
     }
     if (shot.isNull() && displayed.isNull()) return {};
     QImage image(onRoot.size(), QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
     if (!displayed.isNull()) painter.drawImage(at, displayed);
-    if (!shot.isNull()) painter.drawImage(0, 0, shot);
+    if (!shot.isNull()) painter.drawImage(shotAt, shot);
     return image;
 }

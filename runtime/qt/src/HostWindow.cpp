@@ -15,9 +15,18 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <memory>
+#include <optional>
 
 namespace {
+
+const Qt::WindowFlags kHostKeeps = Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+
+// The visible area of the host's window as the embedding last read it: the screen's size is
+// asked for every frame, and the embedding hears of every change of the host's window.
+std::optional<QRect> knownArea;
 
 ReplyPtr<xcb_get_window_attributes_reply_t> Attributes(xcb_connection_t* c, xcb_window_t w) {
     xcb_generic_error_t* error = nullptr;
@@ -36,7 +45,10 @@ public:
         Attach();
     }
 
-    ~HostEmbedding() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    ~HostEmbedding() override {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        knownArea.reset();
+    }
 
 protected:
     // A new native window (after a window-flag change) starts on the root: embed it again.
@@ -53,9 +65,9 @@ protected:
         case XCB_CONFIGURE_NOTIFY: {
             auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
             if (e->window == host_) {
-                Fill(QSize(e->width, e->height));
-            } else if (e->window == OwnWindow() && !hostSize_.isEmpty() &&
-                       (QRect(e->x, e->y, e->width, e->height) != QRect(QPoint(0, 0), hostSize_))) {
+                Fill(HostVisibleArea(static_cast<NativeWindow>(host_)));
+            } else if (e->window == OwnWindow() && !area_.isEmpty() &&
+                       (QRect(e->x, e->y, e->width, e->height) != area_)) {
                 // Qt sizes its window from the rounded logical size on show: put it right.
                 ConfigureOwnWindow();
             }
@@ -90,16 +102,17 @@ private:
         xcb_connection_t* c = X11Connection();
         if (!c || attaching_) return;
         attaching_ = true;
-        const auto own = static_cast<xcb_window_t>(top_->winId());
+        // The flags are the form's own from the start (see FormWindow); set here on a mapped
+        // window, they would go to the window manager as requests, which the host receives.
         if (QWindow* w = top_->windowHandle()) {
-            const Qt::WindowFlags hostKeeps = Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
-            if ((w->flags() & hostKeeps) != hostKeeps) w->setFlags(w->flags() | hostKeeps);
+            if ((w->flags() & kHostKeeps) != kHostKeeps) w->setFlags(w->flags() | kHostKeeps);
         }
+        const auto own = static_cast<xcb_window_t>(top_->winId());
         if (ParentOf(c, own) != host_) {
             xcb_reparent_window(c, own, host_, 0, 0);
             xcb_flush(c);
         }
-        Fill(HostWindowPixelSize(static_cast<NativeWindow>(host_)));
+        Fill(HostVisibleArea(static_cast<NativeWindow>(host_)));
         attaching_ = false;
     }
 
@@ -114,12 +127,14 @@ private:
         return w ? static_cast<xcb_window_t>(w->winId()) : xcb_window_t{XCB_WINDOW_NONE};
     }
 
-    void Fill(QSize devicePixels) {
+    void Fill(QRect devicePixels) {
         QWindow* w = top_->windowHandle();
         if (!w || devicePixels.isEmpty()) return;
-        hostSize_ = devicePixels;
+        area_ = devicePixels;
+        knownArea = area_;
         const qreal dpr = w->devicePixelRatio();
-        top_->setGeometry(0, 0, qRound(devicePixels.width() / dpr), qRound(devicePixels.height() / dpr));
+        top_->setGeometry(qRound(area_.x() / dpr), qRound(area_.y() / dpr), qRound(area_.width() / dpr),
+                          qRound(area_.height() / dpr));
         ConfigureOwnWindow();
     }
 
@@ -128,8 +143,8 @@ private:
         xcb_connection_t* c = X11Connection();
         const xcb_window_t own = OwnWindow();
         if (!c || own == XCB_WINDOW_NONE) return;
-        const uint32_t values[] = {0, 0, static_cast<uint32_t>(hostSize_.width()),
-                                   static_cast<uint32_t>(hostSize_.height())};
+        const uint32_t values[] = {static_cast<uint32_t>(area_.x()), static_cast<uint32_t>(area_.y()),
+                                   static_cast<uint32_t>(area_.width()), static_cast<uint32_t>(area_.height())};
         xcb_configure_window(c, own,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,
@@ -139,25 +154,57 @@ private:
 
     QWidget* top_;
     xcb_window_t host_;
-    QSize hostSize_;           // device pixels, as last read from the host
+    QRect area_;               // the host's visible area, device pixels, as last read
     bool attaching_ = false;
 };
 
+bool inHostWindow = false;
+
 }  // namespace
+
+// Qt sends the window manager a _NET_WM_STATE request for every window it makes, mapped or not
+// (to clear "above" and "below"). A window inside a host's window is no window manager's: the
+// host gets those requests instead, and a locker logs each one as unexpected. In a host's window
+// they are dropped here, on their way to the X server; every other event goes out unchanged.
+extern "C" xcb_void_cookie_t xcb_send_event(xcb_connection_t* c, uint8_t propagate, xcb_window_t destination,
+                                            uint32_t eventMask, const char* event) {
+    using SendEvent = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t, const char*);
+    static const auto send = reinterpret_cast<SendEvent>(dlsym(RTLD_NEXT, "xcb_send_event"));
+    if (inHostWindow && event && (event[0] & 0x7f) == XCB_CLIENT_MESSAGE) {
+        xcb_client_message_event_t message;
+        std::memcpy(&message, event, sizeof message);
+        static const xcb_atom_t netWmState = InternAtom(c, "_NET_WM_STATE");
+        if (message.type == netWmState && netWmState != XCB_ATOM_NONE) return {0};
+    }
+    return send(c, propagate, destination, eventMask, event);
+}
+
+void SetInHostWindow() { inHostWindow = true; }
 
 bool HostWindowExists(NativeWindow id) {
     xcb_connection_t* c = X11Connection();
     return c && id != NativeWindow::None && Attributes(c, static_cast<xcb_window_t>(id)) != nullptr;
 }
 
-QSize HostWindowPixelSize(NativeWindow id) {
+QRect HostVisibleArea(NativeWindow id) {
     xcb_connection_t* c = X11Connection();
     if (!c || id == NativeWindow::None) return {};
     const auto w = static_cast<xcb_window_t>(id);
     xcb_generic_error_t* error = nullptr;
     const auto g = Checked(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), &error), error);
-    return g ? QSize(g->width, g->height) : QSize();
+    if (!g) return {};
+    const QRect whole(0, 0, g->width, g->height);
+    const auto at = Checked(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, g->root, 0, 0), &error),
+                            error);
+    const auto root = Checked(xcb_get_geometry_reply(c, xcb_get_geometry(c, g->root), &error), error);
+    if (!at || !root) return whole;
+    const QRect visible = whole & QRect(-at->dst_x, -at->dst_y, root->width, root->height);
+    return visible.isEmpty() ? QRect(0, 0, 1, 1) : visible;
 }
+
+QSize HostWindowPixelSize(NativeWindow id) { return knownArea ? knownArea->size() : HostVisibleArea(id).size(); }
+
+Qt::WindowFlags HostWindowFlags() { return kHostKeeps; }
 
 void EmbedInHostWindow(QWidget* top, NativeWindow id) {
     if (!top || !HostWindowExists(id)) return;

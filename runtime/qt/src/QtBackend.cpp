@@ -21,12 +21,40 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 QtBackend* theBackend = nullptr;
+
+const char* VisualClassName(std::uint8_t visualClass) {
+    switch (visualClass) {
+    case XCB_VISUAL_CLASS_STATIC_GRAY: return "StaticGray";
+    case XCB_VISUAL_CLASS_GRAY_SCALE: return "GrayScale";
+    case XCB_VISUAL_CLASS_STATIC_COLOR: return "StaticColor";
+    case XCB_VISUAL_CLASS_PSEUDO_COLOR: return "PseudoColor";
+    case XCB_VISUAL_CLASS_TRUE_COLOR: return "TrueColor";
+    case XCB_VISUAL_CLASS_DIRECT_COLOR: return "DirectColor";
+    default: return "unknown";
+    }
+}
+
+// Qt paints only on TrueColor visuals; on any other it fails at every paint, with a warning
+// each time. Say it once instead.
+bool VisualSupported(const xcb_screen_t* screen, std::string& failure) {
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+            if (v.data->visual_id != screen->root_visual) continue;
+            if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && screen->root_depth >= 15) return true;
+            failure = "the screen's visual is not supported (depth " + std::to_string(screen->root_depth) + ", " +
+                      VisualClassName(v.data->_class) + "): TrueColor of 15 bits or more is needed";
+            return false;
+        }
+    return true;
+}
 
 // Qt aborts when it cannot open the display; say so in one line instead.
 bool DisplayOpens(std::string& failure) {
@@ -37,11 +65,32 @@ bool DisplayOpens(std::string& failure) {
         failure = "no display: DISPLAY is not set";
         return false;
     }
-    xcb_connection_t* c = xcb_connect(display, nullptr);
-    const bool ok = !xcb_connection_has_error(c);
+    int number = 0;
+    xcb_connection_t* c = xcb_connect(display, &number);
+    bool ok = !xcb_connection_has_error(c);
+    if (!ok) {
+        failure = std::string("cannot open display ") + display;
+    } else {
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < number && it.rem; ++i) xcb_screen_next(&it);
+        if (it.rem) ok = VisualSupported(it.data, failure);
+    }
     xcb_disconnect(c);
-    if (!ok) failure = std::string("cannot open display ") + display;
     return ok;
+}
+
+// Qt warns, at every start, when $XDG_RUNTIME_DIR is not set (as for a saver that a host starts
+// bare) or is not a folder it likes, and then uses a folder of its own. The program never asks
+// Qt for that folder, and says itself when it has no place for its lock. Everything else goes
+// out as Qt would write it.
+QtMessageHandler qtHandler = nullptr;
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    static const char* const runtimeFolder[] = {
+        "QStandardPaths: XDG_RUNTIME_DIR not set", "QStandardPaths: wrong permissions on runtime directory",
+        "QStandardPaths: runtime directory", "QStandardPaths: error creating runtime directory"};
+    for (const char* start : runtimeFolder)
+        if (message.startsWith(QLatin1String(start))) return;
+    if (qtHandler) qtHandler(type, context, message);
 }
 
 std::string Hex(NativeWindow window) {
@@ -127,6 +176,8 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     // transport makes the ask fail at once.
     const bool busChosen = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
     if (!busChosen) qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    if (host != NativeWindow::None) SetInHostWindow();
+    qtHandler = qInstallMessageHandler(QuietMessages);
     app_ = std::make_unique<QApplication>(argc, argv);
     QAccessible::isActive();  // the bridge starts now, under that address
     // What the programs that we start (the web page's opener) see is the user's own.
@@ -216,6 +267,14 @@ MessageBoxService& QtBackend::MessageBoxes() { return messageBoxes; }
 ScreenCapture& QtBackend::DesktopCapture() {
     if (hostCapture_) return *hostCapture_;
     return screen_;
+}
+
+QPoint QtBackend::DesktopOrigin() const {
+    QScreen* s = PrimaryScreen();
+    if (host_ != NativeWindow::None || !s) return {};
+    const double dpr = DevicePixelRatio();
+    return QPoint(static_cast<int>(std::lround(s->geometry().x() * dpr)),
+                  static_cast<int>(std::lround(s->geometry().y() * dpr)));
 }
 
 int QtBackend::ChangeCursorCounter(bool show) {

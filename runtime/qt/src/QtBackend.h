@@ -43,6 +43,9 @@ public:
     NativeWindow Host() const { return host_; }
     // Where the desktop DC reads the screen: the host's snapshot in a host's window.
     ScreenCapture& DesktopCapture();
+    // Where the desktop's (0, 0) lies on the X screen, in device pixels: the primary monitor's
+    // top-left corner; the host's window's in one.
+    QPoint DesktopOrigin() const;
     // ShowCursor's display counter: raised or lowered, the pointer hidden while negative.
     int ChangeCursorCounter(bool show);
 

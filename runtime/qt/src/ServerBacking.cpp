@@ -261,9 +261,10 @@ void ServerBacking::Write(const QImage& pixels, QPoint at) {
     Upload(pixmap_, size_, pixels, at);
 }
 
-void ServerBacking::Copy(const ServerSource& source, const QRect& request, QPoint at) {
+void ServerBacking::Copy(const ServerSource& source, const QRect& asked, QPoint at) {
     // What exists of the source, and where that lands within the pixmap: a request may be far
     // larger than both.
+    const QRect request = asked.translated(source.origin);
     const QRect from = request & QRect(QPoint(0, 0), source.size);
     const QPoint landing = at + (from.topLeft() - request.topLeft());
     const QRect to = QRect(landing, from.size()) & QRect(QPoint(0, 0), size_);

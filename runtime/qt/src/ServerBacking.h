@@ -26,12 +26,13 @@
 #include <memory>
 #include <vector>
 
-// Pixels that the X server has: a drawable of that size, and whether the windows on it count
-// (they do for the screen as the user sees it).
+// Pixels that the X server has: a drawable of that size, whether the windows on it count (they
+// do for the screen as the user sees it), and where a copy's (0, 0) lies on it.
 struct ServerSource {
     xcb_drawable_t drawable;
     QSize size;
     bool includeInferiors;
+    QPoint origin;
 };
 
 class ServerBacking {

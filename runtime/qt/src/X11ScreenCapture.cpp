@@ -19,8 +19,8 @@ namespace {
 bool GetRootInto(const XShmSegment& segment) {
     xcb_connection_t* c = segment.Connection();
     const xcb_window_t root = XShmRoot(c);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (root == XCB_WINDOW_NONE || segment.Size() != QSize(screen->width_in_pixels, screen->height_in_pixels))
+    const xcb_screen_t* screen = X11Screen(c);
+    if (root == XCB_WINDOW_NONE || !screen || segment.Size() != QSize(screen->width_in_pixels, screen->height_in_pixels))
         return false;
     xcb_generic_error_t* error = nullptr;
     const auto reply = Checked(
@@ -34,8 +34,8 @@ bool GetRootInto(const XShmSegment& segment) {
 
 QSize ScreenPixels() {
     xcb_connection_t* c = X11Connection();
-    if (!c) return {};
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_screen_t* screen = X11Screen(c);
+    if (!screen) return {};
     return QSize(screen->width_in_pixels, screen->height_in_pixels);
 }
 
@@ -52,8 +52,8 @@ bool X11ScreenCapture::GrabsOnFirstRead() const { return X11Connection() != null
 
 std::optional<ServerScreen> X11ScreenCapture::OnServer() {
     xcb_connection_t* c = X11Connection();
-    if (!c) return std::nullopt;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_screen_t* screen = c ? X11Screen(c) : nullptr;
+    if (!screen) return std::nullopt;
     return ServerScreen{screen->root, QSize(screen->width_in_pixels, screen->height_in_pixels)};
 }
 

@@ -11,7 +11,6 @@
 #include <sys/mman.h>
 #include <sys/shm.h>
 
-#include <vector>
 
 namespace {
 
@@ -33,11 +32,6 @@ bool Rgb32Visual(const xcb_screen_t* screen) {
 
 void Release(void* segment) { delete static_cast<std::shared_ptr<XShmSegment>*>(segment); }
 
-// The segments alive now, so that an image can be traced back to the one it lies over.
-std::vector<std::weak_ptr<XShmSegment>>& Live() {
-    static std::vector<std::weak_ptr<XShmSegment>> live;
-    return live;
-}
 
 }  // namespace
 
@@ -45,7 +39,7 @@ xcb_window_t XShmRoot(xcb_connection_t* c) {
     if (!c || QGuiApplication::platformName() != "xcb") return XCB_WINDOW_NONE;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
     if (!shm || !shm->present) return XCB_WINDOW_NONE;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_screen_t* screen = X11Screen(c);
     return screen && Rgb32Visual(screen) ? screen->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
@@ -76,8 +70,6 @@ std::shared_ptr<XShmSegment> XShmSegment::Create(QSize size) {
         return nullptr;
     }
     segment->attached_ = true;
-    std::erase_if(Live(), [](const std::weak_ptr<XShmSegment>& s) { return s.expired(); });
-    Live().push_back(segment);
     return segment;
 }
 
@@ -89,15 +81,6 @@ XShmSegment::~XShmSegment() {
     shmdt(memory_);
 }
 
-std::shared_ptr<XShmSegment> XShmSegment::Holding(const QImage& image) {
-    for (const auto& weak : Live()) {
-        auto segment = weak.lock();
-        if (segment && segment->Memory() == image.constBits() && segment->Size() == image.size() &&
-            image.bytesPerLine() == image.width() * 4)
-            return segment;
-    }
-    return nullptr;
-}
 
 QImage XShmSegment::ImageOver(const std::shared_ptr<XShmSegment>& segment) {
     const QSize size = segment->Size();

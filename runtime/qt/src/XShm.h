@@ -4,7 +4,7 @@
 // (MIT-SHM), so that an image goes to the server or comes from it without passing through the
 // connection, and without a copy of our own.
 //
-// Only with a local server that has MIT-SHM and whose first screen is 24-bit true colour laid
+// Only with a local server that has MIT-SHM and whose screen (the program's) is 24-bit true colour laid
 // out as QImage's RGB32 (red in the high byte); elsewhere Create gives null and the caller
 // takes the ordinary way.
 #include <QImage>
@@ -28,8 +28,6 @@ public:
 
     // A QImage over the memory; the segment lives at least as long as the image does.
     static QImage ImageOver(const std::shared_ptr<XShmSegment>& segment);
-    // The segment under `image` when it is a whole image over one; null otherwise.
-    static std::shared_ptr<XShmSegment> Holding(const QImage& image);
 
 private:
     XShmSegment(xcb_connection_t* c, QSize size, unsigned char* memory);
@@ -40,5 +38,5 @@ private:
     unsigned char* memory_;
 };
 
-// The root window of the first screen when XShmSegment can serve it; null otherwise.
+// The root window of the program's screen when XShmSegment can serve it; null otherwise.
 xcb_window_t XShmRoot(xcb_connection_t* c);

@@ -10,6 +10,14 @@
 // Null when the program does not run on X11.
 xcb_connection_t* X11Connection();
 
+// The screen the program runs on: the one $DISPLAY names (":0.1" is the second), as Qt opens
+// it; the first when the name gives none or one the server does not have.
+const xcb_screen_t* X11Screen(xcb_connection_t* c);
+
+// False when the server's RandR says that no monitor is on; true when it has monitors, or no
+// RandR 1.5 to ask.
+bool AnyMonitorActive(xcb_connection_t* c);
+
 template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 

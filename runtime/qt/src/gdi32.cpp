@@ -11,11 +11,15 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     if (!target || !source || !target->IsSurface()) return FALSE;
     // Only what lies inside both is copied, however large the request.
     const QRect request(x1, y1, cx, cy);
-    if (const auto server = source->OnServer(); server && target->CopyOnServer(*server, request, QPoint(x, y)))
+    if (const auto server = source->OnServer(); server && target->CopyOnServer(*server, request, QPoint(x, y))) {
+        if (source->IsScreen()) target->CopiedScreen(QRect(QPoint(x, y), request.size()));
         return TRUE;
+    }
     const QImage pixels = source->Read(request);
     if (pixels.isNull()) return FALSE;
     const QPoint offset = QPoint(x1, y1) - QPoint(std::max(x1, 0), std::max(y1, 0));
-    target->Write(pixels, QPoint(x, y) - offset);
+    const QPoint at = QPoint(x, y) - offset;
+    target->Write(pixels, at);
+    if (source->IsScreen()) target->CopiedScreen(QRect(at, pixels.size()));
     return TRUE;
 }

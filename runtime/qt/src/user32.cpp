@@ -12,8 +12,9 @@ namespace {
 ScreenCapture& Desktop() { return Seam<ScreenCapture>::Or(QtBackend::Get().DesktopCapture()); }
 
 // The desktop's context: the screen as captured when the context was taken, or, where the
-// capture allows it, when it is read, which in the system is at once. A read straight into a
-// surface keeps nothing here; a later read captures again.
+// capture allows it, when it is read, which in the system is at once; a copy that stays on the
+// X server keeps nothing here. As on Windows, (0, 0) is the primary monitor's top-left corner,
+// wherever that monitor lies on the X screen.
 class ScreenContext : public DeviceContext {
 public:
     explicit ScreenContext(QImage pixels) : pixels_(std::move(pixels)), captured_(true) {}
@@ -24,16 +25,18 @@ public:
             captured_ = true;
         }
         if (pixels_.isNull()) return {};
+        const QRect onScreen = area.translated(QtBackend::Get().DesktopOrigin());
         // The whole screen, as a copy is asked for it, shares the pixels instead of copying them.
-        if (area.contains(pixels_.rect())) return pixels_;
-        return pixels_.copy(area & pixels_.rect());
+        if (onScreen.contains(pixels_.rect())) return pixels_;
+        return pixels_.copy(onScreen & pixels_.rect());
     }
+    bool IsScreen() const override { return true; }
     // The X11 screen itself, not yet captured: a copy can go from it on the server.
     std::optional<ServerSource> OnServer() override {
         if (captured_) return std::nullopt;
         const auto screen = Desktop().OnServer();
         if (!screen) return std::nullopt;
-        return ServerSource{screen->drawable, screen->size, true};
+        return ServerSource{screen->drawable, screen->size, true, QtBackend::Get().DesktopOrigin()};
     }
 
 private:

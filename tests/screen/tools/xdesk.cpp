@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Lays a picture (binary PPM) on the root window of $DISPLAY as its background, kept after
-// this program ends (the X server must run with -noreset). A test's "desktop".
+// this program ends (the X server must run with -noreset). A test's "desktop". With
+// --wallpaper NAME, the root window's property NAME (_XROOTPMAP_ID, ESETROOT_PMAP_ID) names the
+// picture's pixmap too, as desktops' wallpaper setters leave it; --wallpaper-only lays no
+// background, so that the wallpaper is not what is displayed.
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -11,28 +14,42 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: xdesk picture.ppm\n";
+    std::string property;
+    bool background = true;
+    int arg = 1;
+    for (; arg + 1 < argc; arg += 2) {
+        const std::string option = argv[arg];
+        if (option != "--wallpaper" && option != "--wallpaper-only") break;
+        property = argv[arg + 1];
+        background = option == "--wallpaper";
+    }
+    if (arg != argc - 1) {
+        std::cerr << "usage: xdesk [--wallpaper NAME | --wallpaper-only NAME] picture.ppm\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    const char* file = argv[arg];
+    std::ifstream in(file, std::ios::binary);
     std::string magic;
     int w = 0, h = 0, maxval = 0;
     in >> magic >> w >> h >> maxval;
     in.get();
     if (magic != "P6" || w <= 0 || h <= 0 || maxval != 255) {
-        std::cerr << "xdesk: not a binary PPM: " << argv[1] << "\n";
+        std::cerr << "xdesk: not a binary PPM: " << file << "\n";
         return 2;
     }
     std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
     in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
 
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(c)) {
         std::cerr << "xdesk: cannot open display\n";
         return 1;
     }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    // The screen $DISPLAY names, as the program under test uses it.
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && roots.rem > 1; ++i) xcb_screen_next(&roots);
+    xcb_screen_t* screen = roots.data;
     xcb_pixmap_t pixmap = xcb_generate_id(c);
     xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
     xcb_gcontext_t gc = xcb_generate_id(c);
@@ -54,8 +71,17 @@ int main(int argc, char** argv) {
                       reinterpret_cast<const uint8_t*>(strip.data()));
     }
     const uint32_t value = pixmap;
-    xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &value);
-    xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+    if (background) {
+        xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &value);
+        xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+    }
+    if (!property.empty()) {
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(property.size()), property.c_str()), nullptr);
+        if (!atom) return 1;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom->atom, XCB_ATOM_PIXMAP, 32, 1, &value);
+        free(atom);
+    }
     xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
     xcb_get_input_focus_reply_t* sync = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
     free(sync);

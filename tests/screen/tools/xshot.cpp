@@ -9,12 +9,16 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(c)) {
         std::cerr << "xshot: cannot open display\n";
         return 1;
     }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    // The screen $DISPLAY names, as the program under test uses it.
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && roots.rem > 1; ++i) xcb_screen_next(&roots);
+    xcb_screen_t* screen = roots.data;
     const int w = screen->width_in_pixels, h = screen->height_in_pixels;
     std::FILE* out = argc > 1 ? std::fopen(argv[1], "wb") : stdout;
     if (!out) return 1;

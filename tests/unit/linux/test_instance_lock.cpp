@@ -20,7 +20,7 @@ protected:
         char tmpl[] = "/tmp/velquine-lock-test-XXXXXX";
         folder_ = mkdtemp(tmpl);
         setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-        setenv("DISPLAY", ":lock-test", 1);
+        setenv("DISPLAY", ":4711", 1);
     }
     void TearDown() override {
         for (pid_t pid : children_) {
@@ -82,8 +82,10 @@ TEST_F(InstanceLockTest, SecondCopyThatStaysRunningCountsAfterTheFirstHasGone) {
 
 TEST_F(InstanceLockTest, DisplaysDoNotSeeEachOther) {
     EXPECT_FALSE(StartCopy());
-    setenv("DISPLAY", ":other", 1);
-    EXPECT_FALSE(InstanceLock().AnotherCopyRuns());
+    for (const char* other : {":4712", "otherhost:4711", ":4711x"}) {
+        setenv("DISPLAY", other, 1);
+        EXPECT_FALSE(InstanceLock().AnotherCopyRuns()) << other;
+    }
 }
 
 TEST_F(InstanceLockTest, UnsafeFolderIsRefused) {

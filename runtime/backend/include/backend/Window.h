@@ -27,7 +27,8 @@ struct WindowStyle {
 class WindowEvents {
 public:
     virtual ~WindowEvents() = default;
-    // button: 1 left, 2 right, 4 middle; buttons: those held; shift: 1 Shift, 2 Ctrl, 4 Alt.
+    // button: 1 left, 2 right, 4 middle, 0 any other (the wheel among them); buttons: those
+    // held; shift: 1 Shift, 2 Ctrl, 4 Alt.
     virtual void MouseDown(int button, int shift, double x, double y) = 0;
     virtual void MouseMove(int buttons, int shift, double x, double y) = 0;
     // keyCode: Windows' virtual-key code (letters and digits as their upper-case characters).

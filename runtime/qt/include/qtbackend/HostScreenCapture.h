@@ -11,9 +11,10 @@ class HostScreenCapture : public ScreenCapture {
 public:
     explicit HostScreenCapture(NativeWindow window) : window_(window) {}
 
-    // The desktop under the host's window, one image pixel per device pixel, in the window's
-    // size: from the host's screenshot where it has one, from the window's root as displayed
-    // now elsewhere. Null when the window or the display is gone.
+    // The desktop under the visible part of the host's window, one image pixel per device pixel:
+    // from the host's screenshot where it has one; without one, the desktop's wallpaper when
+    // the root window names one; else the window's root as displayed now. Null when the window
+    // or the display is gone.
     QImage Grab() override;
 
 private:

@@ -21,7 +21,7 @@ struct ScreenCapture {
     // The screen as the user sees it now, one image pixel per device pixel; null on failure.
     virtual QImage Grab() = 0;
     // True when Grab may wait for the first read of the desktop's context (GetDC cannot then
-    // tell a capture that will fail), so that GrabInto can spare the copy.
+    // tell a capture that will fail), so that a copy that stays on the server spares it.
     virtual bool GrabsOnFirstRead() const { return false; }
     // Where the X server holds the screen, for a copy that stays on the server; none when the
     // capture is not of an X server's screen.

@@ -1,0 +1,106 @@
+# SPDX-License-Identifier: MIT
+"""velquine under the real xsecurelock, set up either way docs/xscreensaver.md gives: as its
+saver (XSECURELOCK_SAVER), or as a hack that its saver_xscreensaver runs from
+XSECURELOCK_XSCREENSAVER_PATH. xsecurelock leaves no screenshot and has its black window up
+before the saver starts, so the backdrop is the desktop's wallpaper, tinted. The saver makes no
+requests of a window manager there, which xsecurelock would log, and says nothing itself, though
+it starts bare (no session bus, no $XDG_RUNTIME_DIR). When xsecurelock ends, so does velquine."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import VELQUINE, Display, Picture, process_ended, wait_until  # noqa: E402
+from test_host_xscreensaver import velquine_processes  # noqa: E402
+
+WIDTH, HEIGHT = 1024, 768
+WHITE, GREY, TEAL = (255, 255, 255), (192, 192, 192), (0, 128, 128)
+TINTED = {WHITE: (170, 210, 250), GREY: (128, 192, 192), TEAL: (0, 128, 128)}
+LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\dT\S+ \d+ xsecurelock: ")
+
+
+def wallpaper():
+    picture = Picture.filled(WIDTH, HEIGHT, WHITE)
+    picture.fill(WIDTH // 2, 0, WIDTH, HEIGHT, GREY)
+    picture.fill(0, HEIGHT - 100, WIDTH, HEIGHT, TEAL)
+    return picture
+
+
+@unittest.skipUnless(shutil.which("xsecurelock"), "xsecurelock is not installed")
+class XSecureLockTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display(WIDTH, HEIGHT)
+        cls.display.set_desktop(wallpaper(), wallpaper="_XROOTPMAP_ID")
+        # A folder of hacks holding velquine alone, as the link a package installs.
+        cls.hacks = tempfile.mkdtemp(prefix="velquine-xsl-")
+        os.chmod(cls.hacks, 0o755)
+        cls.program = os.path.join(cls.hacks, "velquine")
+        shutil.copy(VELQUINE, cls.program)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+        shutil.rmtree(cls.hacks, ignore_errors=True)
+
+    def lock(self, settings):
+        home = tempfile.mkdtemp(prefix="velquine-xsl-home-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        env = {"DISPLAY": self.display.name, "HOME": home, "PATH": "/usr/bin:/bin"}
+        env.update(settings)
+        log = tempfile.TemporaryFile(mode="w+")
+        self.addCleanup(log.close)
+        locker = subprocess.Popen(["xsecurelock"], env=env, cwd=home, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=subprocess.STDOUT)
+
+        def stop():
+            if locker.poll() is None:
+                locker.kill()
+                locker.wait(timeout=10)
+            for pid in velquine_processes(self.program):
+                os.kill(pid, signal.SIGKILL)
+        self.addCleanup(stop)
+        return locker, log
+
+    def test_the_tinted_wallpaper_under_the_picture_and_no_process_left(self):
+        setups = {
+            "XSECURELOCK_SAVER": {"XSECURELOCK_SAVER": self.program},
+            "saver_xscreensaver": {"XSECURELOCK_SAVER": "saver_xscreensaver",
+                                   "XSECURELOCK_XSCREENSAVER_PATH": self.hacks},
+        }
+        for name, settings in setups.items():
+            with self.subTest(name):
+                locker, log = self.lock(settings)
+                pids = wait_until(lambda: velquine_processes(self.program), timeout=30,
+                                  what="xsecurelock to start velquine")
+
+                def tinted_wallpaper_and_picture(shot):
+                    # The picture starts at the top-left corner, seconds away from these places.
+                    backdrop = [((900, 100), GREY), ((1000, 400), GREY), ((100, 720), TEAL),
+                                ((1000, 720), TEAL), ((60, 600), WHITE), ((300, 640), WHITE)]
+                    if any(shot.pixel(x, y) != TINTED[c] for (x, y), c in backdrop):
+                        return False
+                    return shot.count(20, 20, 120, 250, lambda c: c != TINTED[WHITE]) > 20000
+
+                self.display.wait_for_screen(tinted_wallpaper_and_picture, timeout=60,
+                                             what="the tinted wallpaper and the first picture")
+                locker.send_signal(signal.SIGTERM)
+                locker.wait(timeout=30)
+                wait_until(lambda: all(process_ended(pid) for pid in pids), timeout=30,
+                           what="velquine to end with xsecurelock")
+                self.assertEqual(velquine_processes(self.program), [])
+                log.seek(0)
+                lines = log.read().splitlines()
+                # Every line is xsecurelock's own, and none is about a request of velquine's.
+                self.assertEqual([line for line in lines if not LOG_LINE.match(line)], [])
+                self.assertEqual([line for line in lines if "ClientMessage" in line], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
