@@ -152,9 +152,10 @@ void Form::Line(Single x1, Single y1, Single x2, Single y2, LineForm) {
     const backend::Rgb color = ToRgb(d_->foreColor);
 
     if (d_->autoRedraw) {
+        // A drawing that misses the window is a frame all the same: the pump still paces it.
+        Runtime::Get().pacer.NoteFrameDrawn();
         if (!Touches(*d_->window, box)) return;
         d_->window->Backing().FillBox(box, color, pen);
-        Runtime::Get().pacer.NoteFrameDrawn();
     } else if (d_->paintCanvas) {
         d_->paintCanvas->FillBox(box, color, pen);
     }
@@ -164,13 +165,14 @@ void Form::DrawPicture(const Picture& picture, Single x, Single y, Single width,
     TraceStartupPoint("draw");
     if (auto* observer = Seam<DrawObserver>::Get()) observer->DrawPicture(*this, picture, x, y, width, height);
     if (picture.IsNone()) RaiseError(ErrInvalidPicture);
+    // A drawing that misses the window is a frame all the same: the pump still paces it.
+    if (d_->autoRedraw) Runtime::Get().pacer.NoteFrameDrawn();
     const backend::Rect target = ToDevice(x, y, width, height);
     if (target.IsEmpty()) return;
 
     if (d_->autoRedraw) {
         if (!Touches(*d_->window, target)) return;
         d_->window->Backing().DrawImage(*picture.Image(), target);
-        Runtime::Get().pacer.NoteFrameDrawn();
     } else if (d_->paintCanvas) {
         d_->paintCanvas->DrawImage(*picture.Image(), target);
     }
