@@ -43,13 +43,9 @@ void PumpEvents() {
             runtime.lastPoll = Clock::now();
         }
         runtime.quietPumps = 1;
-    } else if (runtime.quietPumps++ % kPumpsPerClockRead == 0) {
-        if (const auto now = Clock::now(); now - runtime.lastPoll >= kPollInterval) {
-            runtime.Backend().ProcessEvents();
-            runtime.lastPoll = Clock::now();
-        } else {
-            runtime.Backend().ProcessPostedEvents();
-        }
+    } else if (runtime.quietPumps++ % kPumpsPerClockRead == 0 && Clock::now() - runtime.lastPoll >= kPollInterval) {
+        runtime.Backend().ProcessEvents();
+        runtime.lastPoll = Clock::now();
     }
     runtime.RethrowPending();
 }

@@ -55,6 +55,12 @@ FormWidget::FormWidget(FormWindow& window) : window_(window) {
     setFocusPolicy(Qt::NoFocus);
 }
 
+// The window went to another screen: what the program knows of screens is read again.
+bool FormWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ScreenChangeInternal) window_.ScreenChanged();
+    return QWidget::event(event);
+}
+
 void FormWidget::paintEvent(QPaintEvent* event) {
     StartupSpan span("paint");
     window_.PaintWindow(*this, event->region());

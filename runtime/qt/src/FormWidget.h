@@ -11,6 +11,7 @@ public:
     explicit FormWidget(FormWindow& window);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     QPaintEngine* paintEngine() const override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -83,9 +83,14 @@ FormWindow::~FormWindow() = default;
 
 QWidget* FormWindow::Widget() const { return widget_.get(); }
 
+// Asked several times a frame, read again only after a screen changed.
 qreal FormWindow::Dpr() const {
-    const QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1.0;
+    if (dprGeneration_ != backend_.ScreenGeneration()) {
+        const QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+        dpr_ = screen ? screen->devicePixelRatio() : 1.0;
+        dprGeneration_ = backend_.ScreenGeneration();
+    }
+    return dpr_;
 }
 
 QSize FormWindow::DevicePixelSize() const {
@@ -414,6 +419,8 @@ void FormWindow::PaintWindow(QWidget& widget, const QRegion& area) {
     PainterCanvas canvas(p, dpr);
     events.Paint(canvas);
 }
+
+void FormWindow::ScreenChanged() { backend_.ScreensChanged(); }
 
 void FormWindow::Resized() {
     if (autoRedraw_) EnsureBacking();

@@ -74,6 +74,7 @@ public:
     // Paints the window: the backing image, or the background and then the form's Paint.
     void PaintWindow(QWidget& widget, const QRegion& logicalArea);
     void Resized();
+    void ScreenChanged();
     // The controls' widgets, children of the window's; a control goes before its window.
     void AddControl(QWidget* control);
     void ForgetControl(QWidget* control);
@@ -113,6 +114,8 @@ private:
     std::shared_ptr<const QtImage> picture_;  // the background picture
     std::unique_ptr<FormDeviceContext> dc_;
     std::vector<QWidget*> controls_;
+    mutable qreal dpr_ = 1.0;
+    mutable unsigned dprGeneration_ = 0;
     bool desktopBackdrop_ = false;
     MonitorPanels::Fills backdropFills_;
     std::unique_ptr<MonitorPanels> panels_;  // gone before the widget

@@ -146,14 +146,6 @@ private:
 
 // The screen's logical DPI and device pixel ratio; 96 DPI and 1:1 without one.
 QScreen* PrimaryScreen() { return qGuiApp ? QGuiApplication::primaryScreen() : nullptr; }
-double LogicalDpi() {
-    QScreen* s = PrimaryScreen();
-    return s ? s->logicalDotsPerInch() : 96.0;
-}
-double DevicePixelRatio() {
-    QScreen* s = PrimaryScreen();
-    return s ? s->devicePixelRatio() : 1.0;
-}
 
 }  // namespace
 
@@ -187,9 +179,7 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     QFont font("Liberation Sans");
     font.setPointSizeF(8.25);
     QApplication::setFont(font);
-    wake_ = std::make_unique<QTimer>();
-    wake_->setSingleShot(true);
-    wake_->setTimerType(Qt::PreciseTimer);
+    wake_ = std::make_unique<Wake>();
 
     if (host != NativeWindow::None) {
         if (!HostWindowExists(host)) {
@@ -199,10 +189,35 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
         host_ = host;
         hostCapture_ = std::make_unique<HostScreenCapture>(host);
     }
+    for (QScreen* screen : QGuiApplication::screens()) WatchScreen(screen);
+    QObject::connect(app_.get(), &QGuiApplication::screenAdded, [this](QScreen* screen) {
+        WatchScreen(screen);
+        ScreensChanged();
+    });
+    QObject::connect(app_.get(), &QGuiApplication::screenRemoved, [this] { ScreensChanged(); });
+    QObject::connect(app_.get(), &QGuiApplication::primaryScreenChanged, [this] { ScreensChanged(); });
     InstallEndSignals([&events] { events.CloseRequested(); });
     // From here the program ends only at Exit, never while the decoding goes on.
     decoder_->Start();
     return true;
+}
+
+void QtBackend::WatchScreen(QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, [this] { ScreensChanged(); });
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, [this] { ScreensChanged(); });
+    QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, [this] { ScreensChanged(); });
+}
+
+void QtBackend::ScreensChanged() { ++screenGeneration_; }
+
+const QtBackend::ScreenFacts& QtBackend::Screen() {
+    if (factsGeneration_ != screenGeneration_ || !app_) {
+        screen_facts_ = {};
+        if (QScreen* s = PrimaryScreen())
+            screen_facts_ = {s->geometry(), s->devicePixelRatio(), s->logicalDotsPerInch()};
+        if (app_) factsGeneration_ = screenGeneration_;
+    }
+    return screen_facts_;
 }
 
 backend::Size QtBackend::ScreenPixels() {
@@ -210,15 +225,13 @@ backend::Size QtBackend::ScreenPixels() {
         const QSize size = HostWindowPixelSize(host_);
         return {size.width(), size.height()};
     }
-    QScreen* s = PrimaryScreen();
-    if (!s) return {};
-    const double dpr = DevicePixelRatio();
-    return {static_cast<int>(std::lround(s->geometry().width() * dpr)),
-            static_cast<int>(std::lround(s->geometry().height() * dpr))};
+    const ScreenFacts& s = Screen();
+    return {static_cast<int>(std::lround(s.geometry.width() * s.dpr)),
+            static_cast<int>(std::lround(s.geometry.height() * s.dpr))};
 }
 
-double QtBackend::TwipsPerPixelX() { return 1440.0 / LogicalDpi() / DevicePixelRatio(); }
-double QtBackend::TwipsPerPixelY() { return 1440.0 / LogicalDpi() / DevicePixelRatio(); }
+double QtBackend::TwipsPerPixelX() { return 1440.0 / Screen().logicalDpi / Screen().dpr; }
+double QtBackend::TwipsPerPixelY() { return 1440.0 / Screen().logicalDpi / Screen().dpr; }
 
 std::unique_ptr<backend::Window> QtBackend::MakeWindow(backend::WindowEvents& events) {
     return std::make_unique<FormWindow>(*this, events);
@@ -252,10 +265,9 @@ std::shared_ptr<const backend::Image> QtBackend::DecodePicture(const std::string
 }
 
 void QtBackend::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-void QtBackend::ProcessPostedEvents() { QCoreApplication::sendPostedEvents(); }
 
 void QtBackend::WaitForEvents(int milliseconds) {
-    wake_->start(milliseconds);
+    wake_->timer.start(milliseconds, Qt::PreciseTimer, wake_.get());
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -269,12 +281,11 @@ ScreenCapture& QtBackend::DesktopCapture() {
     return screen_;
 }
 
-QPoint QtBackend::DesktopOrigin() const {
-    QScreen* s = PrimaryScreen();
-    if (host_ != NativeWindow::None || !s) return {};
-    const double dpr = DevicePixelRatio();
-    return QPoint(static_cast<int>(std::lround(s->geometry().x() * dpr)),
-                  static_cast<int>(std::lround(s->geometry().y() * dpr)));
+QPoint QtBackend::DesktopOrigin() {
+    if (host_ != NativeWindow::None) return {};
+    const ScreenFacts& s = Screen();
+    return QPoint(static_cast<int>(std::lround(s.geometry.x() * s.dpr)),
+                  static_cast<int>(std::lround(s.geometry.y() * s.dpr)));
 }
 
 int QtBackend::ChangeCursorCounter(bool show) {

@@ -10,6 +10,8 @@
 #include "qtbackend/Pointer.h"
 
 #include <QApplication>
+#include <QBasicTimer>
+#include <QObject>
 #include <QTimer>
 
 #include <memory>
@@ -29,7 +31,6 @@ public:
     std::unique_ptr<backend::TimerPeer> MakeTimer(std::function<void()> onTick) override;
     std::shared_ptr<const backend::Image> DecodePicture(const std::string& name) override;
     void ProcessEvents() override;
-    void ProcessPostedEvents() override;
     void WaitForEvents(int milliseconds) override;
     void RunLoop() override;
     void QuitLoops() override;
@@ -41,11 +42,22 @@ public:
     void Close() override;
 
     NativeWindow Host() const { return host_; }
+    // The primary screen's size (logical pixels), device pixel ratio and logical DPI, read
+    // again only when a screen changed: the saver asks at every frame.
+    struct ScreenFacts {
+        QRect geometry;
+        double dpr = 1.0;
+        double logicalDpi = 96.0;
+    };
+    const ScreenFacts& Screen();
+    // Bumped whenever a screen changes, so that windows can keep facts of their own.
+    unsigned ScreenGeneration() const { return screenGeneration_; }
+    void ScreensChanged();
     // Where the desktop DC reads the screen: the host's snapshot in a host's window.
     ScreenCapture& DesktopCapture();
     // Where the desktop's (0, 0) lies on the X screen, in device pixels: the primary monitor's
     // top-left corner; the host's window's in one.
-    QPoint DesktopOrigin() const;
+    QPoint DesktopOrigin();
     // ShowCursor's display counter: raised or lowered, the pointer hidden while negative.
     int ChangeCursorCounter(bool show);
 
@@ -56,6 +68,18 @@ private:
     X11ScreenCapture screen_;
     InstanceLock lock_;
     std::unique_ptr<DecodeAhead> decoder_ = std::make_unique<DecodeAhead>();
-    std::unique_ptr<QTimer> wake_;   // ends a wait for events at its deadline
+    // Ends a wait for events at its deadline: a timer event of its own, with no signal to send.
+    class Wake : public QObject {
+    public:
+        QBasicTimer timer;
+
+    protected:
+        void timerEvent(QTimerEvent*) override { timer.stop(); }
+    };
+    std::unique_ptr<Wake> wake_;
     int cursorCounter_ = 0;
+    ScreenFacts screen_facts_;
+    unsigned screenGeneration_ = 1;
+    unsigned factsGeneration_ = 0;
+    void WatchScreen(QScreen* screen);
 };

@@ -218,10 +218,6 @@ void Win32Backend::ProcessEvents() {
     }
 }
 
-// Windows keeps no queue of the program's own apart from the one ProcessEvents empties: its
-// timers and repaints are messages there.
-void Win32Backend::ProcessPostedEvents() {}
-
 void Win32Backend::WaitForEvents(int milliseconds) {
     MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0), QS_ALLINPUT,
                                 MWMO_INPUTAVAILABLE);

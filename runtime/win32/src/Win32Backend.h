@@ -23,7 +23,6 @@ public:
     std::unique_ptr<backend::TimerPeer> MakeTimer(std::function<void()> onTick) override;
     std::shared_ptr<const backend::Image> DecodePicture(const std::string& name) override;
     void ProcessEvents() override;
-    void ProcessPostedEvents() override;
     void WaitForEvents(int milliseconds) override;
     void RunLoop() override;
     void QuitLoops() override;

@@ -7,7 +7,7 @@
 //
 // Everything here runs on the one thread. The backend calls back into the runtime only through
 // WindowEvents, ProgramEvents and the callbacks it was given, and only from inside
-// ProcessEvents, ProcessPostedEvents, WaitForEvents, RunLoop or a modal message box.
+// ProcessEvents, WaitForEvents, RunLoop or a modal message box.
 #include "backend/Geometry.h"
 #include "backend/Image.h"
 #include "backend/Services.h"
@@ -56,8 +56,6 @@ public:
 
     // Handles every pending event and returns.
     virtual void ProcessEvents() = 0;
-    // Handles only what the program posted itself (timers due, repaints): nearly free.
-    virtual void ProcessPostedEvents() = 0;
     // Waits at most `milliseconds` for events, handles those that came, and returns.
     virtual void WaitForEvents(int milliseconds) = 0;
     // Runs a loop of events until QuitLoops. A modal message box runs one of its own.
