@@ -197,6 +197,7 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     QObject::connect(app_.get(), &QGuiApplication::screenRemoved, [this] { ScreensChanged(); });
     QObject::connect(app_.get(), &QGuiApplication::primaryScreenChanged, [this] { ScreensChanged(); });
     InstallEndSignals([&events] { events.CloseRequested(); });
+    quiet_.Start(EndSignalFd());
     // From here the program ends only at Exit, never while the decoding goes on.
     decoder_->Start();
     return true;
@@ -213,8 +214,13 @@ void QtBackend::ScreensChanged() { ++screenGeneration_; }
 const QtBackend::ScreenFacts& QtBackend::Screen() {
     if (factsGeneration_ != screenGeneration_ || !app_) {
         screen_facts_ = {};
-        if (QScreen* s = PrimaryScreen())
-            screen_facts_ = {s->geometry(), s->devicePixelRatio(), s->logicalDotsPerInch()};
+        if (QScreen* s = PrimaryScreen()) {
+            const QRect g = s->geometry();
+            const double dpr = s->devicePixelRatio();
+            screen_facts_ = {g, dpr, s->logicalDotsPerInch(),
+                             QSize(static_cast<int>(std::lround(g.width() * dpr)),
+                                   static_cast<int>(std::lround(g.height() * dpr)))};
+        }
         if (app_) factsGeneration_ = screenGeneration_;
     }
     return screen_facts_;
@@ -225,9 +231,8 @@ backend::Size QtBackend::ScreenPixels() {
         const QSize size = HostWindowPixelSize(host_);
         return {size.width(), size.height()};
     }
-    const ScreenFacts& s = Screen();
-    return {static_cast<int>(std::lround(s.geometry.width() * s.dpr)),
-            static_cast<int>(std::lround(s.geometry.height() * s.dpr))};
+    const QSize pixels = Screen().pixels;
+    return {pixels.width(), pixels.height()};
 }
 
 double QtBackend::TwipsPerPixelX() { return 1440.0 / Screen().logicalDpi / Screen().dpr; }
@@ -267,6 +272,7 @@ std::shared_ptr<const backend::Image> QtBackend::DecodePicture(const std::string
 void QtBackend::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void QtBackend::WaitForEvents(int milliseconds) {
+    if (quiet_.Wait(milliseconds)) return;
     wake_->timer.start(milliseconds, Qt::PreciseTimer, wake_.get());
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

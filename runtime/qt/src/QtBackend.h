@@ -8,6 +8,7 @@
 #include "backend/Backend.h"
 #include "qtbackend/InstanceLock.h"
 #include "qtbackend/Pointer.h"
+#include "qtbackend/QuietWait.h"
 
 #include <QApplication>
 #include <QBasicTimer>
@@ -48,6 +49,7 @@ public:
         QRect geometry;
         double dpr = 1.0;
         double logicalDpi = 96.0;
+        QSize pixels{0, 0};  // the geometry's size in device pixels
     };
     const ScreenFacts& Screen();
     // Bumped whenever a screen changes, so that windows can keep facts of their own.
@@ -77,6 +79,7 @@ private:
         void timerEvent(QTimerEvent*) override { timer.stop(); }
     };
     std::unique_ptr<Wake> wake_;
+    QuietWait quiet_;
     int cursorCounter_ = 0;
     ScreenFacts screen_facts_;
     unsigned screenGeneration_ = 1;

@@ -28,6 +28,8 @@ void Drain() {
 
 }  // namespace
 
+int EndSignalFd() { return signalPipe[0]; }
+
 void InstallEndSignals(std::function<void()> onSignal) {
     if (signalPipe[0] >= 0) return;
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;

@@ -6,3 +6,5 @@
 
 // Once per process; `onSignal` runs from the event loop.
 void InstallEndSignals(std::function<void()> onSignal);
+// The pipe that a signal makes readable, for a wait of the program's own; -1 before.
+int EndSignalFd();

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The saver's wait between two frames, without a pass of Qt's event loop when nothing came.
+//
+// A pass of Qt's loop (its timers, its posted events, the X events that the X connection's
+// reader thread queued) costs about a third of a frame even when there is nothing to do, and
+// most frames nothing comes. Everything that comes, bar a timer falling due, writes Qt's own
+// wake-up descriptor: a posted event, an X event (the reader thread posts it), the end of the
+// X connection. So the wait is a poll of that descriptor and of the end signals' pipe, with
+// the frame's time left as its timeout; when either has something, Qt's loop handles it at
+// once. Every few waits Qt's loop runs anyway, so that its timers are late by at most that
+// many frames.
+//
+// Qt says nothing of its wake-up descriptor: it is found once, as the one descriptor of the
+// process that a wake-up of the loop makes readable. Where none is found (another event loop,
+// another platform) every wait is a pass of Qt's loop, as it would be without this.
+class QuietWait {
+public:
+    // How many waits in a row may go by without a pass of Qt's loop.
+    static constexpr int kWaitsPerPass = 5;
+
+    // Finds Qt's wake-up descriptor; `signalFd` (or -1) is polled beside it. Needs the
+    // application object.
+    void Start(int signalFd);
+    bool Active() const { return wakeFd_ >= 0; }
+    // Waits at most `milliseconds`. True when the time ran out with nothing come; false when
+    // Qt's loop must run (something came, a pass is due, or nothing is known to poll).
+    bool Wait(int milliseconds);
+
+private:
+    int wakeFd_ = -1;
+    int signalFd_ = -1;
+    int quietWaits_ = 0;
+};
