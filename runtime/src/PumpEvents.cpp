@@ -16,16 +16,14 @@ using Clock = std::chrono::steady_clock;
 // the clock is read for that only every so many pumps: the other pumps cost next to nothing.
 // An event is thus handled at most a millisecond (or that many pumps) later than it could be.
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
-constexpr int kPumpsPerClockRead = 64;
+constexpr int kPumpsPerClockRead = 256;
 
-// Waits until the deadline while handling events as they come.
-void WaitHandlingEvents(Runtime& runtime, Clock::time_point deadline) {
-    while (!runtime.HandlersStopped()) {
-        const auto now = Clock::now();
-        if (now >= deadline) break;
+// Waits from `now` until the deadline while handling events as they come.
+void WaitHandlingEvents(Runtime& runtime, Clock::time_point now, Clock::time_point deadline) {
+    while (!runtime.HandlersStopped() && now < deadline) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         runtime.Backend().WaitForEvents(static_cast<int>(left));
-        runtime.lastPoll = Clock::now();
+        now = runtime.lastPoll = Clock::now();
     }
 }
 
@@ -37,7 +35,7 @@ void PumpEvents() {
     if (runtime.pacer.FrameDrawn()) {
         const auto now = Clock::now();
         if (const FramePacer::Due due = runtime.pacer.Next(now); due.waitUntil) {
-            WaitHandlingEvents(runtime, *due.waitUntil);
+            WaitHandlingEvents(runtime, now, *due.waitUntil);
         } else {
             runtime.Backend().ProcessEvents();
             runtime.lastPoll = Clock::now();

@@ -311,8 +311,8 @@ void FormWindow::DrawImage(const backend::Image& image, backend::Rect target) {
     if (server_) {
         // Onto the window at once, once it is exposed: its first exposure shows it whole.
         const QWindow* window = widget_->windowHandle();
-        const bool shows = widget_->isVisible() && window && window->isExposed();
-        server_->Draw(picture, whole, shows ? NativeId() : static_cast<xcb_window_t>(XCB_WINDOW_NONE));
+        const bool shows = window && window->isExposed() && widget_->isVisible();
+        server_->Draw(picture, whole, shows ? static_cast<xcb_window_t>(window->winId()) : xcb_window_t{XCB_WINDOW_NONE});
         return;
     }
     const QImage& scaled = picture.ScaledTo(whole.size());

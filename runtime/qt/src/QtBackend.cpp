@@ -196,8 +196,9 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     });
     QObject::connect(app_.get(), &QGuiApplication::screenRemoved, [this] { ScreensChanged(); });
     QObject::connect(app_.get(), &QGuiApplication::primaryScreenChanged, [this] { ScreensChanged(); });
+    quiet_.Start();  // it runs Qt's loop: before a signal could be handled with no form to close
     InstallEndSignals([&events] { events.CloseRequested(); });
-    quiet_.Start(EndSignalFd());
+    quiet_.AlsoPoll(EndSignalFd());
     // From here the program ends only at Exit, never while the decoding goes on.
     decoder_->Start();
     return true;
@@ -272,7 +273,10 @@ std::shared_ptr<const backend::Image> QtBackend::DecodePicture(const std::string
 void QtBackend::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void QtBackend::WaitForEvents(int milliseconds) {
-    if (quiet_.Wait(milliseconds)) return;
+    if (quiet_.Active()) {
+        if (quiet_.Wait(milliseconds)) ProcessEvents();
+        return;
+    }
     wake_->timer.start(milliseconds, Qt::PreciseTimer, wake_.get());
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

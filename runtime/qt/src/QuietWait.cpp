@@ -40,8 +40,7 @@ std::vector<int> Readable(const std::vector<int>& fds) {
 
 }  // namespace
 
-void QuietWait::Start(int signalFd) {
-    signalFd_ = signalFd;
+void QuietWait::Start() {
     QAbstractEventDispatcher* loop = QCoreApplication::eventDispatcher();
     if (!loop) return;
     QCoreApplication::processEvents();  // a wake-up already pending is taken
@@ -56,13 +55,10 @@ void QuietWait::Start(int signalFd) {
 }
 
 bool QuietWait::Wait(int milliseconds) {
-    if (wakeFd_ < 0 || milliseconds <= 0 || ++quietWaits_ >= kWaitsPerPass) {
-        quietWaits_ = 0;
-        return false;
-    }
     pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {signalFd_, POLLIN, 0}};
-    const timespec timeout{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000L};
-    if (ppoll(fds, signalFd_ >= 0 ? 2 : 1, &timeout, nullptr) == 0) return true;
+    const int ms = std::max(0, milliseconds);
+    const timespec timeout{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
+    if (ppoll(fds, signalFd_ >= 0 ? 2 : 1, &timeout, nullptr) == 0 && ++quietWaits_ < kWaitsPerPass) return false;
     quietWaits_ = 0;
-    return false;
+    return true;
 }

@@ -26,24 +26,24 @@ public:
     }
 };
 
-constexpr int kLongWait = 60'000;  // a wait that ended at its timeout here means a lost event
+constexpr int kLongWait = 60'000;  // a wait that ran out here lost what came
 
 TEST(QuietWaitTest, FindsTheLoopsWakeUp) {
     QuietWait wait;
-    wait.Start(-1);
+    wait.Start();
     EXPECT_TRUE(wait.Active());
 }
 
 TEST(QuietWaitTest, AnEventPostedFromAnotherThreadEndsTheWait) {
     QuietWait wait;
-    wait.Start(-1);
+    wait.Start();
     ASSERT_TRUE(wait.Active());
     Receiver receiver;
     std::thread poster([&receiver] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
     });
-    EXPECT_FALSE(wait.Wait(kLongWait));
+    EXPECT_TRUE(wait.Wait(kLongWait));
     poster.join();
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.events, 1);
@@ -53,13 +53,14 @@ TEST(QuietWaitTest, TheSignalPipeEndsTheWait) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     QuietWait wait;
-    wait.Start(fds[0]);
+    wait.Start();
+    wait.AlsoPoll(fds[0]);
     std::thread writer([fd = fds[1]] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const char byte = 1;
         [[maybe_unused]] auto n = write(fd, &byte, 1);
     });
-    EXPECT_FALSE(wait.Wait(kLongWait));
+    EXPECT_TRUE(wait.Wait(kLongWait));
     writer.join();
     close(fds[0]);
     close(fds[1]);
@@ -67,11 +68,11 @@ TEST(QuietWaitTest, TheSignalPipeEndsTheWait) {
 
 TEST(QuietWaitTest, QtsLoopRunsAtLeastEverySoManyWaits) {
     QuietWait wait;
-    wait.Start(-1);
+    wait.Start();
     ASSERT_TRUE(wait.Active());
     QCoreApplication::processEvents();  // nothing left for the wake-up
     int quiet = 0;
-    while (wait.Wait(1)) ASSERT_LT(++quiet, QuietWait::kWaitsPerPass);
+    while (!wait.Wait(1)) ASSERT_LT(++quiet, QuietWait::kWaitsPerPass);
     EXPECT_EQ(quiet, QuietWait::kWaitsPerPass - 1);
 }
 

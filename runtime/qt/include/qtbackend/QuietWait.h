@@ -7,24 +7,25 @@
 // most frames nothing comes. Everything that comes, bar a timer falling due, writes Qt's own
 // wake-up descriptor: a posted event, an X event (the reader thread posts it), the end of the
 // X connection. So the wait is a poll of that descriptor and of the end signals' pipe, with
-// the frame's time left as its timeout; when either has something, Qt's loop handles it at
-// once. Every few waits Qt's loop runs anyway, so that its timers are late by at most that
-// many frames.
+// the frame's time left as its timeout; when either has something, Qt's loop runs at once.
+// After every few waits it runs anyway, so that its timers are late by at most that many
+// frames.
 //
 // Qt says nothing of its wake-up descriptor: it is found once, as the one descriptor of the
-// process that a wake-up of the loop makes readable. Where none is found (another event loop,
-// another platform) every wait is a pass of Qt's loop, as it would be without this.
+// process that a wake-up of the loop makes readable and a pass of the loop reads. Where none
+// is found (another event loop, another platform) the backend waits in Qt's loop instead.
 class QuietWait {
 public:
-    // How many waits in a row may go by without a pass of Qt's loop.
+    // How many waits in a row may end without a pass of Qt's loop, plus one.
     static constexpr int kWaitsPerPass = 5;
 
-    // Finds Qt's wake-up descriptor; `signalFd` (or -1) is polled beside it. Needs the
-    // application object.
-    void Start(int signalFd);
+    // Finds Qt's wake-up descriptor, running Qt's loop to do so. Needs the application object.
+    void Start();
+    // A descriptor (the end signals' pipe) to poll beside it, or -1.
+    void AlsoPoll(int fd) { signalFd_ = fd; }
     bool Active() const { return wakeFd_ >= 0; }
-    // Waits at most `milliseconds`. True when the time ran out with nothing come; false when
-    // Qt's loop must run (something came, a pass is due, or nothing is known to poll).
+    // Waits at most `milliseconds`, when Active. True when Qt's loop must run now: something
+    // came, or a pass is due.
     bool Wait(int milliseconds);
 
 private:
