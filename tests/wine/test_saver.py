@@ -121,15 +121,15 @@ class WineSaverTest(unittest.TestCase):
         wait_until(lambda: not self.wine.windows(saver), what="the saver's window gone")
         wait_until(lambda: pointer_visible(self.display), what="the pointer shown again")
 
-    def test_a_key_or_a_button_ends_it(self):
-        for how in ("key", "button"):
+    def test_a_key_a_button_or_the_wheel_ends_it(self):
+        for how in ("key", "button", "wheel"):
             with self.subTest(how=how):
                 saver = self.start_saver(Picture.filled(W, H, (255, 255, 255)))
                 self.wait_for_pixel(W - 1, H - 1, (170, 210, 250))
                 if how == "key":
                     self.wine.key("a", at=(W // 2, H // 2))
-                else:
-                    self.display.xdotool("click", "1").check_returncode()
+                else:  # Wine makes X's button 4 a WM_MOUSEWHEEL
+                    self.display.xdotool("click", "1" if how == "button" else "4").check_returncode()
                 self.assertEqual(saver.wait(), 0)
                 self.wine.stop_programs()
 

@@ -196,9 +196,7 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     });
     QObject::connect(app_.get(), &QGuiApplication::screenRemoved, [this] { ScreensChanged(); });
     QObject::connect(app_.get(), &QGuiApplication::primaryScreenChanged, [this] { ScreensChanged(); });
-    quiet_.Start();  // it runs Qt's loop: before a signal could be handled with no form to close
     InstallEndSignals([&events] { events.CloseRequested(); });
-    quiet_.AlsoPoll(EndSignalFd());
     // From here the program ends only at Exit, never while the decoding goes on.
     decoder_->Start();
     return true;
@@ -273,6 +271,12 @@ std::shared_ptr<const backend::Image> QtBackend::DecodePicture(const std::string
 void QtBackend::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void QtBackend::WaitForEvents(int milliseconds) {
+    if (!quietStarted_) {
+        // At the first wait, after the first frame: no cost to the start-up.
+        quietStarted_ = true;
+        quiet_.Start();
+        quiet_.AlsoPoll(EndSignalFd());
+    }
     if (quiet_.Active()) {
         if (quiet_.Wait(milliseconds)) ProcessEvents();
         return;

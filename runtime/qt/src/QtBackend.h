@@ -80,6 +80,7 @@ private:
     };
     std::unique_ptr<Wake> wake_;
     QuietWait quiet_;
+    bool quietStarted_ = false;
     int cursorCounter_ = 0;
     ScreenFacts screen_facts_;
     unsigned screenGeneration_ = 1;

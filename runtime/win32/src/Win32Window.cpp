@@ -290,6 +290,18 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM w, LPARAM l) {
         events_.MouseDown(button, ShiftCode(), GET_X_LPARAM(l), GET_Y_LPARAM(l));
         return 0;
     }
+    case WM_XBUTTONDOWN:
+        events_.MouseDown(0, ShiftCode(), GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        return TRUE;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+        // A turn of the wheel is a press of a button with no code of its own, as on X11; the
+        // message gives the pointer on the screen.
+        POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        ScreenToClient(hwnd_, &at);
+        events_.MouseDown(0, ShiftCode(), at.x, at.y);
+        return 0;
+    }
     case WM_MOUSEMOVE:
         events_.MouseMove(ButtonsHeld(w), ShiftCode(), GET_X_LPARAM(l), GET_Y_LPARAM(l));
         return 0;

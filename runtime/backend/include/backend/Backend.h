@@ -56,7 +56,8 @@ public:
 
     // Handles every pending event and returns.
     virtual void ProcessEvents() = 0;
-    // Waits at most `milliseconds` for events, handles those that came, and returns.
+    // Waits at most `milliseconds` for events, handles those that came, and returns. A timer
+    // that falls due meanwhile may run a few such waits later (the Qt backend: at most five).
     virtual void WaitForEvents(int milliseconds) = 0;
     // Runs a loop of events until QuitLoops. A modal message box runs one of its own.
     virtual void RunLoop() = 0;
