@@ -18,9 +18,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
 constexpr int kPumpsPerClockRead = 256;
 
-// Waits from `now` until the deadline while handling events as they come.
+// Waits from `now` until the deadline while handling events as they come, or until a handler
+// has run: what it changed (a stop, say) is for the program's loop to see now, not at the end
+// of the frame time. The next frame is then drawn early, and the one after it waits the longer.
 void WaitHandlingEvents(Runtime& runtime, Clock::time_point now, Clock::time_point deadline) {
-    while (!runtime.HandlersStopped() && now < deadline) {
+    const unsigned handlersRun = runtime.handlersRun;
+    while (!runtime.HandlersStopped() && now < deadline && runtime.handlersRun == handlersRun) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         runtime.Backend().WaitForEvents(static_cast<int>(left));
         now = runtime.lastPoll = Clock::now();

@@ -34,6 +34,7 @@ public:
     FramePacer pacer;
     std::chrono::steady_clock::time_point lastPoll;  // the window system was last asked for events
     int quietPumps = 0;                     // pumps since the last that asked or waited
+    unsigned handlersRun = 0;               // counts every handler run, to see that one ran
 
     // The forms, each created on first use and kept until the end.
     Form* FindForm(std::type_index type) const;
@@ -86,6 +87,7 @@ template <class F>
 void Dispatch(F&& handler) {
     Runtime& runtime = Runtime::Get();
     if (runtime.HandlersStopped()) return;
+    ++runtime.handlersRun;
     try {
         handler();
     } catch (...) {

@@ -99,6 +99,33 @@ TEST_F(RuntimeEventsTest, EndProgramInAHandlerRunsNoMoreHandlers) {
     EXPECT_TRUE(boxes.prompts.empty());
 }
 
+// The pump after a frame waits out the frame time, but a handler that runs meanwhile ends the
+// wait: the program's loop sees at once what the handler changed (the saver's stop).
+TEST_F(RuntimeEventsTest, TheFrameWaitLastsTheFrameTimeUnlessAHandlerRuns) {
+    using Clock = std::chrono::steady_clock;
+    RunStartupForTest("", [] {
+        TickingForm& form = frmTicking();
+        form.SetAutoRedraw(true);
+        form.Timer1.SetInterval(0);
+        form.Load();
+        const auto frame = [&form] {
+            form.Line(Single(0), Single(0), Single(15), Single(15), LineForm::FilledBox);
+            const auto start = Clock::now();
+            PumpEvents();
+            return Clock::now() - start;
+        };
+        SetMinimumFrameTime(60);
+        // The first frame's time counts from its pump at the latest, so two take a whole one.
+        EXPECT_GE(frame() + frame(), std::chrono::milliseconds(60)) << "nothing ran: the whole frame time";
+
+        SetMinimumFrameTime(20000);
+        form.Timer1.SetInterval(1);
+        EXPECT_LT(frame(), std::chrono::seconds(10)) << "the timer's handler ended the wait";
+        EXPECT_GE(form.ticks, 1);
+        SetMinimumFrameTime(20);
+    });
+}
+
 TEST_F(RuntimeEventsTest, ControlArrayIndexIsChecked) {
     const auto outcome = RunStartupForTest("", [] {
         ControlArray<ImageBox> images(frmTicking(), 9);

@@ -56,7 +56,7 @@ void QuietWait::Start() {
 
 bool QuietWait::Wait(int milliseconds) {
     pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {signalFd_, POLLIN, 0}};
-    const int ms = std::max(0, milliseconds);
+    const int ms = std::clamp(milliseconds, 0, kLongestWait);
     const timespec timeout{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
     if (ppoll(fds, signalFd_ >= 0 ? 2 : 1, &timeout, nullptr) == 0 && ++quietWaits_ < kWaitsPerPass) return false;
     quietWaits_ = 0;

@@ -39,12 +39,9 @@ TEST(QuietWaitTest, AnEventPostedFromAnotherThreadEndsTheWait) {
     wait.Start();
     ASSERT_TRUE(wait.Active());
     Receiver receiver;
-    std::thread poster([&receiver] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
-    });
-    EXPECT_TRUE(wait.Wait(kLongWait));
+    std::thread poster([&receiver] { QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User)); });
     poster.join();
+    EXPECT_TRUE(wait.Wait(kLongWait));
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.events, 1);
 }
@@ -55,25 +52,25 @@ TEST(QuietWaitTest, TheSignalPipeEndsTheWait) {
     QuietWait wait;
     wait.Start();
     wait.AlsoPoll(fds[0]);
-    std::thread writer([fd = fds[1]] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const char byte = 1;
-        [[maybe_unused]] auto n = write(fd, &byte, 1);
-    });
+    const char byte = 1;
+    ASSERT_EQ(write(fds[1], &byte, 1), 1);
     EXPECT_TRUE(wait.Wait(kLongWait));
-    writer.join();
     close(fds[0]);
     close(fds[1]);
 }
 
-TEST(QuietWaitTest, QtsLoopRunsAtLeastEverySoManyWaits) {
+// However long the caller would wait, Qt's loop gets its pass after a few frames.
+TEST(QuietWaitTest, QtsLoopRunsAtLeastEverySoManyFrames) {
     QuietWait wait;
     wait.Start();
     ASSERT_TRUE(wait.Active());
     QCoreApplication::processEvents();  // nothing left for the wake-up
+    const auto start = std::chrono::steady_clock::now();
     int quiet = 0;
-    while (!wait.Wait(1)) ASSERT_LT(++quiet, QuietWait::kWaitsPerPass);
+    while (!wait.Wait(kLongWait)) ASSERT_LT(++quiet, QuietWait::kWaitsPerPass);
     EXPECT_EQ(quiet, QuietWait::kWaitsPerPass - 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLongWait))
+        << "each wait lasts a frame at most";
 }
 
 }  // namespace

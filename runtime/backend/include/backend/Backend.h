@@ -56,8 +56,9 @@ public:
 
     // Handles every pending event and returns.
     virtual void ProcessEvents() = 0;
-    // Waits at most `milliseconds` for events, handles those that came, and returns. A timer
-    // that falls due meanwhile may run a few such waits later (the Qt backend: at most five).
+    // Waits at most `milliseconds` for events, handles those that came, and returns; it may
+    // return sooner. A timer that falls due meanwhile may run a little later (the Qt backend:
+    // at most 100 ms).
     virtual void WaitForEvents(int milliseconds) = 0;
     // Runs a loop of events until QuitLoops. A modal message box runs one of its own.
     virtual void RunLoop() = 0;
