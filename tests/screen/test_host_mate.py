@@ -19,7 +19,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import BUILD, VELQUINE, Display, process_ended, wait_until  # noqa: E402
-from test_host_xsecurelock import TINTED, WHITE, GREY, TEAL, wallpaper  # noqa: E402
+from test_host_xsecurelock import tinted_wallpaper_and_picture, wallpaper  # noqa: E402
 
 HACK = "/usr/libexec/xscreensaver/velquine"
 SAVER = "Velquine  Screen Saver"
@@ -115,13 +115,6 @@ class MateScreensaverTest(unittest.TestCase):
         tree = self.display.run("xwininfo", "-tree", "-id", str(window)).stdout
         parent = [line for line in tree.splitlines() if "Parent window id:" in line][0]
         self.assertNotIn("(the root window)", parent, "velquine in the host's window")
-
-        def tinted_wallpaper_and_picture(shot):
-            backdrop = [((900, 100), GREY), ((1000, 400), GREY), ((100, 720), TEAL),
-                        ((1000, 720), TEAL), ((60, 600), WHITE), ((300, 640), WHITE)]
-            if any(shot.pixel(x, y) != TINTED[c] for (x, y), c in backdrop):
-                return False
-            return shot.count(20, 20, 120, 250, lambda c: c != TINTED[WHITE]) > 20000
 
         self.display.wait_for_screen(tinted_wallpaper_and_picture, timeout=60,
                                      what="the tinted wallpaper and the first picture")

@@ -32,6 +32,16 @@ def wallpaper():
     return picture
 
 
+def tinted_wallpaper_and_picture(shot):
+    """The wallpaper under the tint, and the first picture over its top-left corner."""
+    # The picture starts at the top-left corner, seconds away from these places.
+    backdrop = [((900, 100), GREY), ((1000, 400), GREY), ((100, 720), TEAL),
+                ((1000, 720), TEAL), ((60, 600), WHITE), ((300, 640), WHITE)]
+    if any(shot.pixel(x, y) != TINTED[c] for (x, y), c in backdrop):
+        return False
+    return shot.count(20, 20, 120, 250, lambda c: c != TINTED[WHITE]) > 20000
+
+
 @unittest.skipUnless(shutil.which("xsecurelock"), "xsecurelock is not installed")
 class XSecureLockTest(unittest.TestCase):
     @classmethod
@@ -79,14 +89,6 @@ class XSecureLockTest(unittest.TestCase):
                 locker, log = self.lock(settings)
                 pids = wait_until(lambda: velquine_processes(self.program), timeout=30,
                                   what="xsecurelock to start velquine")
-
-                def tinted_wallpaper_and_picture(shot):
-                    # The picture starts at the top-left corner, seconds away from these places.
-                    backdrop = [((900, 100), GREY), ((1000, 400), GREY), ((100, 720), TEAL),
-                                ((1000, 720), TEAL), ((60, 600), WHITE), ((300, 640), WHITE)]
-                    if any(shot.pixel(x, y) != TINTED[c] for (x, y), c in backdrop):
-                        return False
-                    return shot.count(20, 20, 120, 250, lambda c: c != TINTED[WHITE]) > 20000
 
                 self.display.wait_for_screen(tinted_wallpaper_and_picture, timeout=60,
                                              what="the tinted wallpaper and the first picture")

@@ -7,7 +7,7 @@ import os
 import re
 import unittest
 
-from wine_harness import PROBE, Display, Picture, WinePrefix, wait_until
+from wine_harness import PROBE, WineCase, wait_until
 
 TITLE = "Velquine probe"
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -27,25 +27,12 @@ def project_version():
 
 
 @unittest.skipUnless(PROBE, "VELQUINE_WINE_PROBE names no probe program")
-class WineHarnessTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display(640, 480)
-        cls.display.set_desktop(Picture.filled(640, 480, DESKTOP))
-        try:
-            cls.wine = WinePrefix(cls.display)
-        except BaseException:
-            cls.display.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wine.close()
-        cls.display.close()
+class WineHarnessTest(WineCase, unittest.TestCase):
+    DESKTOP = DESKTOP
 
     def tearDown(self):
         # A failed case leaves nothing behind for the next one.
-        self.wine.stop_programs()
+        super().tearDown()
         wait_until(lambda: not self.wine.windows(), what="no window left")
 
     def test_full_screen_popup_shows_its_colour_and_ends_on_input(self):

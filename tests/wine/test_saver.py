@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from saver_screen import (SAVER, backdrop_mask, compare, device_rect, fit_frames, frozen,  # noqa: E402
                           pointer_visible, positions, tinted, wait_for_frames)
-from wine_harness import Display, Picture, WinePrefix, wait_until  # noqa: E402
+from wine_harness import Picture, WineCase, wait_until  # noqa: E402
 
 SCR = os.environ.get("VELQUINE_SCR", "")
 W, H = 640, 480
@@ -34,23 +34,8 @@ def banded_desktop():
 
 
 @unittest.skipUnless(SCR, "VELQUINE_SCR names no screen saver")
-class WineSaverTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display(W, H)
-        try:
-            cls.wine = WinePrefix(cls.display)
-        except BaseException:
-            cls.display.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wine.close()
-        cls.display.close()
-
-    def tearDown(self):
-        self.wine.stop_programs()
+class WineSaverTest(WineCase, unittest.TestCase):
+    SIZE = (W, H)
 
     def start_saver(self, desktop):
         self.display.set_desktop(desktop)

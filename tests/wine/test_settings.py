@@ -14,7 +14,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
 
 import test_settings_box as linux  # noqa: E402
-from wine_harness import Display, Picture, WinePrefix, wait_until  # noqa: E402
+from wine_harness import WineCase, wait_until  # noqa: E402
 
 SCR = os.environ.get("VELQUINE_SCR", "")
 TITLE = linux.TITLE
@@ -22,29 +22,17 @@ MESSAGE = "Visiting Brivantel web page"
 URL = "http://www.brivantel.example/"
 
 
-class WineBox(linux.SettingsBoxAt):
+class WineBox(WineCase, linux.SettingsBoxAt):
     """The Linux checks, with the box opened by velquine.scr in a prefix whose DPI is DPI."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display(1024, 768)
-        cls.display.set_desktop(Picture.filled(1024, 768, linux.DESKTOP))
-        try:
-            cls.wine = WinePrefix(cls.display)
-            if cls.DPI:
-                cls.wine.reg_add(r"HKCU\Control Panel\Desktop", "LogPixels", str(cls.DPI), "REG_DWORD")
-                cls.wine.wait_for_server()
-        except BaseException:
-            cls.display.close()
-            raise
+    SIZE = (1024, 768)
+    DESKTOP = linux.DESKTOP
 
     @classmethod
-    def tearDownClass(cls):
-        cls.wine.close()
-        cls.display.close()
-
-    def tearDown(self):
-        self.wine.stop_programs()
+    def prepare_prefix(cls, wine):
+        if cls.DPI:
+            wine.reg_add(r"HKCU\Control Panel\Desktop", "LogPixels", str(cls.DPI), "REG_DWORD")
+            wine.wait_for_server()
 
     def open_box(self, *args):
         program = self.wine.start(SCR, *(args or ("/c",)))
@@ -95,26 +83,11 @@ ONLINE = ["unshare", "--net", "--", "sh", "-c",
 
 @unittest.skipUnless(SCR, "VELQUINE_SCR names no screen saver")
 @unittest.skipUnless(os.geteuid() == 0, "network namespaces need root")
-class WineWebSiteButton(unittest.TestCase):
+class WineWebSiteButton(WineCase, unittest.TestCase):
     """Wine's server and services answer the program's questions about the network, so each
     case starts them anew inside the program's namespace."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display(1024, 768)
-        try:
-            cls.wine = WinePrefix(cls.display)
-        except BaseException:
-            cls.display.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wine.close()
-        cls.display.close()
-
-    def tearDown(self):
-        self.wine.stop_programs()
+    SIZE = (1024, 768)
 
     def open_box(self, namespace, env=None):
         self.wine.stop_programs()  # no server outside the namespace

@@ -256,3 +256,38 @@ class WinePrefix:
 
     def exists(self, windows_path):
         return os.path.exists(self.unix_path(windows_path))
+
+
+class WineCase:
+    """A mix-in for a unittest.TestCase class: one display of SIZE for the class, filled with
+    DESKTOP unless that is None, and a fresh Wine prefix on it that prepare_prefix may set up
+    further; after each case the programs it started are stopped."""
+
+    SIZE = (640, 480)
+    DESKTOP = None
+
+    @classmethod
+    def prepare_prefix(cls, wine):
+        pass
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display(*cls.SIZE)
+        cls.wine = None
+        try:
+            if cls.DESKTOP is not None:
+                cls.display.set_desktop(Picture.filled(*cls.SIZE, cls.DESKTOP))
+            cls.wine = WinePrefix(cls.display)
+            cls.prepare_prefix(cls.wine)
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.wine:
+            cls.wine.close()
+        cls.display.close()
+
+    def tearDown(self):
+        self.wine.stop_programs()
