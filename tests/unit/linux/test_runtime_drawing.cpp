@@ -6,6 +6,7 @@
 #include "runtime/Form.h"
 #include "runtime/testing/Seams.h"
 #include "runtime/testing/Startup.h"
+#include "support/FakeScreen.h"
 #include "winapi/gdi32.h"
 #include "winapi/user32.h"
 
@@ -14,13 +15,6 @@
 #include <QImage>
 
 namespace {
-
-struct Screen15 : ScreenMetricsService {
-    Single Width() override { return 15360; }
-    Single Height() override { return 11520; }
-    Single TwipsX() override { return 15; }
-    Single TwipsY() override { return 15; }
-};
 
 struct Desktop : ScreenCapture {
     QImage pixels;
@@ -43,7 +37,7 @@ protected:
     void TearDown() override { ResetProgramForTest(); }
     static QImage ImageOf(Form& form) { return QtImageOf(form.Image()).Pixels(); }
 
-    Screen15 metrics;
+    FakeScreen metrics{15360, 11520};  // 1024 x 768 pixels
     Desktop desktop;
     Seam<ScreenMetricsService>::Override metricsOverride{metrics};
     Seam<ScreenCapture>::Override desktopOverride{desktop};

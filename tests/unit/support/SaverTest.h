@@ -6,6 +6,7 @@
 #include "runtime/testing/Startup.h"
 #include "saver/frmSaver.h"
 #include "support/DrawRecorder.h"
+#include "support/FakeScreen.h"
 #include "support/Pictures.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,6 @@
 
 struct NoOtherCopy : InstanceService {
     bool AnotherCopyRuns() override { return false; }
-};
-
-struct FakeScreen : ScreenMetricsService {
-    Single width = 9600, height = 7200;  // twips
-    Single twipsX = 15, twipsY = 15;
-    Single Width() override { return width; }
-    Single Height() override { return height; }
-    Single TwipsX() override { return twipsX; }
-    Single TwipsY() override { return twipsY; }
 };
 
 struct PumpCounter : PumpObserver {

@@ -4,6 +4,7 @@
 #include "runtime/Form.h"
 #include "runtime/testing/Seams.h"
 #include "runtime/testing/Startup.h"
+#include "support/FakeScreen.h"
 #include "support/Pictures.h"
 #include "winapi/gdi32.h"
 #include "winapi/user32.h"
@@ -11,13 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Screen15 : ScreenMetricsService {
-    Single Width() override { return 15360; }
-    Single Height() override { return 11520; }
-    Single TwipsX() override { return 15; }
-    Single TwipsY() override { return 15; }
-};
 
 class DrawingForm : public Form {
 public:
@@ -54,7 +48,7 @@ protected:
         }
     }
 
-    Screen15 metrics;
+    FakeScreen metrics{15360, 11520};  // 1024 x 768 pixels
     Seam<ScreenMetricsService>::Override metricsOverride{metrics};
 };
 
