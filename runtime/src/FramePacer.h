@@ -14,12 +14,9 @@ public:
     void NoteFrameDrawn() { drawn_ = true; }
     bool FrameDrawn() const { return drawn_; }
 
-    struct Due {
-        bool frameDrawn = false;   // a frame was drawn since the last call
-        std::optional<Clock::time_point> waitUntil;  // the pump must wait until then
-    };
-    // Called by each event pump.
-    Due Next(Clock::time_point now);
+    // Called by the first event pump after a frame was drawn: the time it must wait until,
+    // none when the frame took the whole frame time or longer.
+    std::optional<Clock::time_point> Next(Clock::time_point now);
 
 private:
     int frameMs_ = 20;

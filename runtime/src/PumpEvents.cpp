@@ -37,8 +37,8 @@ void PumpEvents() {
     if (auto* observer = Seam<PumpObserver>::Get()) observer->Pumped();
     if (runtime.pacer.FrameDrawn()) {
         const auto now = Clock::now();
-        if (const FramePacer::Due due = runtime.pacer.Next(now); due.waitUntil) {
-            WaitHandlingEvents(runtime, now, *due.waitUntil);
+        if (const auto deadline = runtime.pacer.Next(now)) {
+            WaitHandlingEvents(runtime, now, *deadline);
         } else {
             runtime.Backend().ProcessEvents();
             runtime.lastPoll = Clock::now();

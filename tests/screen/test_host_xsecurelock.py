@@ -16,20 +16,12 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import VELQUINE, Display, Picture, process_ended, wait_until  # noqa: E402
-from test_host_xscreensaver import velquine_processes  # noqa: E402
+from harness import VELQUINE, Display, process_ended, wait_until  # noqa: E402
+# The desktop of the xscreensaver tests, here as the root's wallpaper.
+from test_host_xscreensaver import GREY, HEIGHT, TEAL, TINTED, WHITE, WIDTH, velquine_processes  # noqa: E402
+from test_host_xscreensaver import desktop as wallpaper  # noqa: E402,F401
 
-WIDTH, HEIGHT = 1024, 768
-WHITE, GREY, TEAL = (255, 255, 255), (192, 192, 192), (0, 128, 128)
-TINTED = {WHITE: (170, 210, 250), GREY: (128, 192, 192), TEAL: (0, 128, 128)}
 LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\dT\S+ \d+ xsecurelock: ")
-
-
-def wallpaper():
-    picture = Picture.filled(WIDTH, HEIGHT, WHITE)
-    picture.fill(WIDTH // 2, 0, WIDTH, HEIGHT, GREY)
-    picture.fill(0, HEIGHT - 100, WIDTH, HEIGHT, TEAL)
-    return picture
 
 
 def tinted_wallpaper_and_picture(shot):

@@ -21,9 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <utility>
-
 
 namespace {
 
@@ -297,7 +295,7 @@ void FormWindow::CopiedScreen(const QRect& area) {
 // The desktop under the whole window as it is now (a host's screenshot read again for the
 // window's new size, or else what is there), given the backdrop's fills.
 void FormWindow::FillWithBackdrop(QImage& image) const {
-    const QImage desktop = Seam<ScreenCapture>::Or(backend_.DesktopCapture()).Grab();
+    const QImage desktop = backend_.DesktopCapture().Grab();
     if (desktop.isNull()) return;
     QImage backdrop = DesktopPixels(desktop, QRect(backend_.DesktopOrigin(), image.size()));
     ApplyFills(backdrop, backdropFills_);
@@ -312,7 +310,7 @@ void FormWindow::DrawImage(const backend::Image& image, backend::Rect target) {
         // Onto the window at once, once it is exposed: its first exposure shows it whole.
         const QWindow* window = widget_->windowHandle();
         const bool shows = window && window->isExposed() && widget_->isVisible();
-        server_->Draw(picture, whole, shows ? static_cast<xcb_window_t>(window->winId()) : xcb_window_t{XCB_WINDOW_NONE});
+        server_->Draw(picture, whole, shows ? NativeId() : xcb_window_t{XCB_WINDOW_NONE});
         return;
     }
     const QImage& scaled = picture.ScaledTo(whole.size());

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A form's window on Qt: a top-level QWidget, its backing image (in memory shared with the X
-// server where it can be), the device context over that image, and the controls' widgets.
+// A form's window on Qt: a top-level QWidget, its backing image (kept by the X server where it
+// can be), the device context over that image, the panels over the other monitors, and the
+// controls' widgets.
 #include "DeviceContext.h"
 #include "MonitorPanels.h"
 #include "ServerBacking.h"

@@ -4,7 +4,7 @@
 // of our own. The host (xscreensaver, or its settings program's preview) owns that window: it
 // maps, sizes and destroys it, and it handles the keyboard and mouse itself.
 //
-// All three work on X11 only; on another platform no host window exists.
+// All of these work on X11 only; on another platform no host window exists.
 #include "runtime/NativeWindow.h"
 
 #include <QRect>
@@ -26,8 +26,9 @@ QRect HostVisibleArea(NativeWindow id);
 QSize HostWindowPixelSize(NativeWindow id);
 
 // Makes `top`'s native window a child of the host's window, filling its visible area exactly
-// (device pixels) and following its size and place from then on. Call it instead of maximising the form, shown or not;
-// it holds across later shows and window-flag changes of `top`. The child takes neither input
+// (device pixels) and following its size and place from then on. Call it instead of
+// maximising the form, shown or not; it holds across later shows and window-flag changes of
+// `top`. The child takes neither input
 // nor focus, so that the host keeps both. When the host destroys its window, `top` is asked to
 // close, as a window manager's close would.
 void EmbedInHostWindow(QWidget* top, NativeWindow id);

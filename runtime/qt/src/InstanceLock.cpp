@@ -51,8 +51,7 @@ std::string DisplayName() {
 struct Place {
     std::string folder;
     std::string prefix;  // of the lock files' names
-    bool make = false;   // the folder is made when missing
-    std::string parent;  // made first, when not empty
+    bool make = false;   // the folder, and the one it is in, are made when missing
 };
 
 std::string MachineName() {
@@ -63,17 +62,16 @@ std::string MachineName() {
 
 std::vector<Place> Places() {
     std::vector<Place> places;
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) places.push_back({dir, "velquine-", false, ""});
-    places.push_back({"/tmp/velquine-" + std::to_string(getuid()), "velquine-", true, ""});
+    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) places.push_back({dir, "velquine-", false});
+    places.push_back({"/tmp/velquine-" + std::to_string(getuid()), "velquine-", true});
     if (const char* home = std::getenv("HOME"); home && *home == '/')
-        places.push_back({std::string(home) + "/.cache/velquine", "velquine-" + MachineName() + "-", true,
-                          std::string(home) + "/.cache"});
+        places.push_back({std::string(home) + "/.cache/velquine", "velquine-" + MachineName() + "-", true});
     return places;
 }
 
 bool Prepare(const Place& place) {
     if (place.make) {
-        if (!place.parent.empty()) mkdir(place.parent.c_str(), 0700);
+        mkdir(place.folder.substr(0, place.folder.rfind('/')).c_str(), 0700);  // ~/.cache, perhaps
         if (mkdir(place.folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     return SafeFolder(place.folder);

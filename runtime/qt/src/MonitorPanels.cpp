@@ -134,7 +134,7 @@ void MonitorPanels::Update() {
         // A monitor that came during the run: its desktop is what it shows now, under the fills.
         QImage image;
         if (form_.HasDesktopBackdrop()) {
-            if (desktop.isNull()) desktop = Seam<ScreenCapture>::Or(QtBackend::Get().DesktopCapture()).Grab();
+            if (desktop.isNull()) desktop = QtBackend::Get().DesktopCapture().Grab();
             image = Backdrop(desktop, area);
         } else {
             image = QImage(DeviceRect(area, form_.Dpr()).size(), QImage::Format_RGB32);
@@ -148,7 +148,7 @@ void MonitorPanels::Update() {
 
 void MonitorPanels::TakeDesktop() {
     if (panels_.empty()) return;
-    const QImage desktop = Seam<ScreenCapture>::Or(QtBackend::Get().DesktopCapture()).Grab();
+    const QImage desktop = QtBackend::Get().DesktopCapture().Grab();
     for (auto& panel : panels_) {
         panel->Image() = Backdrop(desktop, panel->geometry());
         panel->update();

@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -70,10 +71,8 @@ bool DisplayOpens(std::string& failure) {
     bool ok = !xcb_connection_has_error(c);
     if (!ok) {
         failure = std::string("cannot open display ") + display;
-    } else {
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < number && it.rem; ++i) xcb_screen_next(&it);
-        if (it.rem) ok = VisualSupported(it.data, failure);
+    } else if (const xcb_screen_t* screen = ScreenNumbered(c, number)) {
+        ok = VisualSupported(screen, failure);
     }
     xcb_disconnect(c);
     return ok;
@@ -255,17 +254,21 @@ std::shared_ptr<const backend::Image> QtBackend::DecodePicture(const std::string
         const QSize size = QImageReader(name).size();
         if (!size.isValid()) return nullptr;
         return std::make_shared<QtImage>(size, [this, name] {
-            std::optional<std::vector<QImage>> ahead = decoder_ ? decoder_->Take(name) : std::nullopt;
-            const std::vector<QImage> images = ahead ? std::move(*ahead) : DecodeAhead::DecodeImages(name);
+            const std::vector<QImage> images = Decoded(name);
             return images.empty() ? QImage() : images.front();
         });
     }
-    std::optional<std::vector<QImage>> ahead = decoder_ ? decoder_->Take(name) : std::nullopt;
-    const std::vector<QImage> images = ahead ? std::move(*ahead) : DecodeAhead::DecodeImages(name);
+    const std::vector<QImage> images = Decoded(name);
     if (images.empty()) return nullptr;
-    QIcon images_;
-    for (const QImage& image : images) images_.addPixmap(QPixmap::fromImage(image));
-    return std::make_shared<QtImage>(images.front(), images_);
+    QIcon sizes;
+    for (const QImage& image : images) sizes.addPixmap(QPixmap::fromImage(image));
+    return std::make_shared<QtImage>(images.front(), sizes);
+}
+
+// The file's images, from the thread that decodes ahead when it has them, else decoded now.
+std::vector<QImage> QtBackend::Decoded(const QString& name) {
+    std::optional<std::vector<QImage>> ahead = decoder_ ? decoder_->Take(name) : std::nullopt;
+    return ahead ? std::move(*ahead) : DecodeAhead::DecodeImages(name);
 }
 
 void QtBackend::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -291,8 +294,7 @@ void QtBackend::QuitLoops() { QCoreApplication::exit(0); }
 MessageBoxService& QtBackend::MessageBoxes() { return messageBoxes; }
 
 ScreenCapture& QtBackend::DesktopCapture() {
-    if (hostCapture_) return *hostCapture_;
-    return screen_;
+    return Seam<ScreenCapture>::Or(hostCapture_ ? static_cast<ScreenCapture&>(*hostCapture_) : screen_);
 }
 
 QPoint QtBackend::DesktopOrigin() {

@@ -12,10 +12,12 @@
 
 #include <QApplication>
 #include <QBasicTimer>
+#include <QImage>
 #include <QObject>
-#include <QTimer>
+#include <QString>
 
 #include <memory>
+#include <vector>
 
 class QtBackend : public backend::Backend {
 public:
@@ -55,7 +57,8 @@ public:
     // Bumped whenever a screen changes, so that windows can keep facts of their own.
     unsigned ScreenGeneration() const { return screenGeneration_; }
     void ScreensChanged();
-    // Where the desktop DC reads the screen: the host's snapshot in a host's window.
+    // Where the desktop DC reads the screen: the host's snapshot in a host's window; a test's
+    // stand-in when one is set.
     ScreenCapture& DesktopCapture();
     // Where the desktop's (0, 0) lies on the X screen, in device pixels: the primary monitor's
     // top-left corner; the host's window's in one.
@@ -86,4 +89,5 @@ private:
     unsigned screenGeneration_ = 1;
     unsigned factsGeneration_ = 0;
     void WatchScreen(QScreen* screen);
+    std::vector<QImage> Decoded(const QString& name);
 };

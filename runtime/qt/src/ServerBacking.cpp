@@ -59,6 +59,14 @@ xcb_rectangle_t ToX(const QRect& r) {
             static_cast<std::uint16_t>(r.height())};
 }
 
+// Copies the pixels at `from` of `source` to `to` of `target`, on the server.
+void CopyArea(xcb_connection_t* c, xcb_drawable_t source, xcb_drawable_t target, xcb_gcontext_t gc, QPoint from,
+              const QRect& to) {
+    xcb_copy_area(c, source, target, gc, static_cast<std::int16_t>(from.x()), static_cast<std::int16_t>(from.y()),
+                  static_cast<std::int16_t>(to.x()), static_cast<std::int16_t>(to.y()),
+                  static_cast<std::uint16_t>(to.width()), static_cast<std::uint16_t>(to.height()));
+}
+
 // A pixmap the server keeps for a snapshot, freed with the last picture that uses it, while
 // the program's connection still lives.
 struct SnapshotPixmap {
@@ -145,13 +153,8 @@ void ServerBacking::Resize(QSize size, const QColor& fill) {
         return;
     }
     Settle();
-    const std::uint32_t colour = PixelOf(fill);
-    const std::uint32_t values[] = {XCB_GX_COPY, colour};
-    xcb_change_gc(c_, fillGc_, XCB_GC_FUNCTION | XCB_GC_FOREGROUND, values);
-    const xcb_rectangle_t all = ToX(QRect(QPoint(0, 0), size));
-    xcb_poly_fill_rectangle(c_, grown, fillGc_, 1, &all);
-    xcb_copy_area(c_, pixmap_, grown, gc_, 0, 0, 0, 0, static_cast<std::uint16_t>(std::min(size.width(), size_.width())),
-                  static_cast<std::uint16_t>(std::min(size.height(), size_.height())));
+    FillWhole(grown, size, fill);
+    CopyArea(c_, pixmap_, grown, gc_, QPoint(0, 0), QRect(QPoint(0, 0), size.boundedTo(size_)));
     xcb_free_pixmap(c_, pixmap_);
     pixmap_ = grown;
     size_ = size;
@@ -165,20 +168,25 @@ void ServerBacking::Settle() {
 void ServerBacking::FillIfNew() {
     if (!unfilled_) return;
     unfilled_ = false;
-    const std::uint32_t values[] = {XCB_GX_COPY, PixelOf(fill_)};
-    xcb_change_gc(c_, fillGc_, XCB_GC_FUNCTION | XCB_GC_FOREGROUND, values);
-    const xcb_rectangle_t all = ToX(QRect(QPoint(0, 0), size_));
-    xcb_poly_fill_rectangle(c_, pixmap_, fillGc_, 1, &all);
+    FillWhole(pixmap_, size_, fill_);
 }
 
-void ServerBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen) {
-    const QRect box = area & QRect(QPoint(0, 0), size_);
-    if (box.isEmpty()) return;
-    Settle();
+void ServerBacking::FillBox(xcb_pixmap_t pixmap, const QRect& box, const QColor& color, backend::Pen pen) {
     const std::uint32_t values[] = {FunctionFor(pen), PixelOf(color)};
     xcb_change_gc(c_, fillGc_, XCB_GC_FUNCTION | XCB_GC_FOREGROUND, values);
     const xcb_rectangle_t r = ToX(box);
-    xcb_poly_fill_rectangle(c_, pixmap_, fillGc_, 1, &r);
+    xcb_poly_fill_rectangle(c_, pixmap, fillGc_, 1, &r);
+}
+
+void ServerBacking::FillWhole(xcb_pixmap_t pixmap, QSize size, const QColor& color) {
+    FillBox(pixmap, QRect(QPoint(0, 0), size), color, backend::Pen::Copy);
+}
+
+void ServerBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen) {
+    const QRect box = area & Whole();
+    if (box.isEmpty()) return;
+    Settle();
+    FillBox(pixmap_, box, color, pen);
 }
 
 xcb_pixmap_t ServerBacking::PictureOnServer(const QtImage& image, QSize size) {
@@ -198,17 +206,14 @@ xcb_pixmap_t ServerBacking::PictureOnServer(const QtImage& image, QSize size) {
 }
 
 void ServerBacking::Draw(const QtImage& image, const QRect& target, xcb_window_t window) {
-    const QRect area = target & QRect(QPoint(0, 0), size_);
+    const QRect area = target & Whole();
     if (area.isEmpty()) return;
     FillIfNew();
     const xcb_pixmap_t picture = PictureOnServer(image, target.size());
     if (pending_.size() >= kPendingKept) PutPendingInPixmap();
     pending_.push_back({picture, target});
     if (window == XCB_WINDOW_NONE) return;
-    const QPoint from = area.topLeft() - target.topLeft();
-    xcb_copy_area(c_, picture, window, gc_, static_cast<std::int16_t>(from.x()), static_cast<std::int16_t>(from.y()),
-                  static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()),
-                  static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height()));
+    CopyArea(c_, picture, window, gc_, area.topLeft() - target.topLeft(), area);
     xcb_flush(c_);
 }
 
@@ -217,14 +222,8 @@ void ServerBacking::Draw(const QtImage& image, const QRect& target, xcb_window_t
 void ServerBacking::PutPendingInPixmap() {
     QRegion covered;
     for (auto p = pending_.rbegin(); p != pending_.rend(); ++p) {
-        const QRegion shows = QRegion(p->target & QRect(QPoint(0, 0), size_)) - covered;
-        for (const QRect& r : shows) {
-            const QPoint from = r.topLeft() - p->target.topLeft();
-            xcb_copy_area(c_, p->picture, pixmap_, gc_, static_cast<std::int16_t>(from.x()),
-                          static_cast<std::int16_t>(from.y()), static_cast<std::int16_t>(r.x()),
-                          static_cast<std::int16_t>(r.y()), static_cast<std::uint16_t>(r.width()),
-                          static_cast<std::uint16_t>(r.height()));
-        }
+        const QRegion shows = QRegion(p->target & Whole()) - covered;
+        for (const QRect& r : shows) CopyArea(c_, p->picture, pixmap_, gc_, r.topLeft() - p->target.topLeft(), r);
         covered += p->target;
     }
     pending_.clear();
@@ -253,10 +252,10 @@ void ServerBacking::Upload(xcb_drawable_t target, QSize targetSize, const QImage
 }
 
 void ServerBacking::Write(const QImage& pixels, QPoint at) {
-    const QRect area = QRect(at, pixels.size()) & QRect(QPoint(0, 0), size_);
+    const QRect area = QRect(at, pixels.size()) & Whole();
     if (area.isEmpty()) return;
     if (!pending_.empty()) PutPendingInPixmap();
-    if (area != QRect(QPoint(0, 0), size_)) FillIfNew();
+    if (area != Whole()) FillIfNew();
     unfilled_ = false;
     Upload(pixmap_, size_, pixels, at);
 }
@@ -267,21 +266,18 @@ void ServerBacking::Copy(const ServerSource& source, const QRect& asked, QPoint 
     const QRect request = asked.translated(source.origin);
     const QRect from = request & QRect(QPoint(0, 0), source.size);
     const QPoint landing = at + (from.topLeft() - request.topLeft());
-    const QRect to = QRect(landing, from.size()) & QRect(QPoint(0, 0), size_);
+    const QRect to = QRect(landing, from.size()) & Whole();
     if (to.isEmpty()) return;
     if (!pending_.empty()) PutPendingInPixmap();
-    if (to != QRect(QPoint(0, 0), size_)) FillIfNew();
+    if (to != Whole()) FillIfNew();
     unfilled_ = false;
-    const QPoint start = from.topLeft() + (to.topLeft() - landing);
-    xcb_copy_area(c_, source.drawable, pixmap_, source.includeInferiors ? screenGc_ : gc_,
-                  static_cast<std::int16_t>(start.x()), static_cast<std::int16_t>(start.y()),
-                  static_cast<std::int16_t>(to.x()), static_cast<std::int16_t>(to.y()),
-                  static_cast<std::uint16_t>(to.width()), static_cast<std::uint16_t>(to.height()));
+    CopyArea(c_, source.drawable, pixmap_, source.includeInferiors ? screenGc_ : gc_,
+             from.topLeft() + (to.topLeft() - landing), to);
 }
 
 QImage ServerBacking::Read(const QRect& area) const {
     const_cast<ServerBacking*>(this)->Settle();
-    return ReadDrawable(c_, pixmap_, area & QRect(QPoint(0, 0), size_));
+    return ReadDrawable(c_, pixmap_, area & Whole());
 }
 
 std::shared_ptr<const QtImage> ServerBacking::Snapshot() const {
@@ -289,8 +285,7 @@ std::shared_ptr<const QtImage> ServerBacking::Snapshot() const {
     auto copy = std::make_shared<SnapshotPixmap>(SnapshotPixmap{c_, xcb_generate_id(c_)});
     xcb_create_pixmap(c_, depth_, copy->pixmap, root_, static_cast<std::uint16_t>(size_.width()),
                       static_cast<std::uint16_t>(size_.height()));
-    xcb_copy_area(c_, pixmap_, copy->pixmap, gc_, 0, 0, 0, 0, static_cast<std::uint16_t>(size_.width()),
-                  static_cast<std::uint16_t>(size_.height()));
+    CopyArea(c_, pixmap_, copy->pixmap, gc_, QPoint(0, 0), Whole());
     const QSize size = size_;
     return std::make_shared<QtImage>(size, [copy, size] { return ReadDrawable(copy->c, copy->pixmap, QRect(QPoint(0, 0), size)); });
 }
@@ -299,11 +294,9 @@ void ServerBacking::Present(xcb_window_t window, const QRegion& area) {
     Settle();
     bool sent = false;
     for (const QRect& r : area) {
-        const QRect part = r & QRect(QPoint(0, 0), size_);
+        const QRect part = r & Whole();
         if (part.isEmpty()) continue;
-        xcb_copy_area(c_, pixmap_, window, gc_, static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
-                      static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
-                      static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()));
+        CopyArea(c_, pixmap_, window, gc_, part.topLeft(), part);
         sent = true;
     }
     if (sent) xcb_flush(c_);

@@ -78,6 +78,9 @@ private:
     bool unfilled_ = false;          // the pixmap is new: fill it before anything but a whole cover
     QColor fill_;
 
+    QRect Whole() const { return QRect(QPoint(0, 0), size_); }
+    void FillBox(xcb_pixmap_t pixmap, const QRect& box, const QColor& color, backend::Pen pen);
+    void FillWhole(xcb_pixmap_t pixmap, QSize size, const QColor& color);
     void FillIfNew();
     void Settle();                   // the fill, and the pictures still to go in, done
 

@@ -11,7 +11,6 @@
 #include <sys/mman.h>
 #include <sys/shm.h>
 
-
 namespace {
 
 constexpr uint8_t kDepth = 24;
@@ -31,7 +30,6 @@ bool Rgb32Visual(const xcb_screen_t* screen) {
 }
 
 void Release(void* segment) { delete static_cast<std::shared_ptr<XShmSegment>*>(segment); }
-
 
 }  // namespace
 
@@ -80,7 +78,6 @@ XShmSegment::~XShmSegment() {
     }
     shmdt(memory_);
 }
-
 
 QImage XShmSegment::ImageOver(const std::shared_ptr<XShmSegment>& segment) {
     const QSize size = segment->Size();

@@ -4,9 +4,9 @@
 // (MIT-SHM), so that an image goes to the server or comes from it without passing through the
 // connection, and without a copy of our own.
 //
-// Only with a local server that has MIT-SHM and whose screen (the program's) is 24-bit true colour laid
-// out as QImage's RGB32 (red in the high byte); elsewhere Create gives null and the caller
-// takes the ordinary way.
+// Only with a local server that has MIT-SHM and whose screen (the program's) is 24-bit true
+// colour laid out as QImage's RGB32 (red in the high byte); elsewhere Create gives null and the
+// caller takes the ordinary way.
 #include <QImage>
 
 #include <xcb/xcb.h>

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <xcb/randr.h>
@@ -13,6 +14,14 @@ xcb_connection_t* X11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+const xcb_screen_t* ScreenNumbered(xcb_connection_t* c, int number) {
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    const xcb_screen_t* first = it.data;
+    for (int i = 0; it.rem; xcb_screen_next(&it), ++i)
+        if (i == number) return it.data;
+    return first;
+}
+
 const xcb_screen_t* X11Screen(xcb_connection_t* c) {
     if (!c) return nullptr;
     int number = 0;
@@ -20,11 +29,7 @@ const xcb_screen_t* X11Screen(xcb_connection_t* c) {
     int display = 0;
     if (xcb_parse_display(nullptr, &host, &display, &number) == 0) number = 0;
     std::free(host);
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    const xcb_screen_t* first = it.data;
-    for (int i = 0; it.rem; xcb_screen_next(&it), ++i)
-        if (i == number) return it.data;
-    return first;
+    return ScreenNumbered(c, number);
 }
 
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name, bool onlyIfExists) {

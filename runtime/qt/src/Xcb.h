@@ -10,6 +10,8 @@
 // Null when the program does not run on X11.
 xcb_connection_t* X11Connection();
 
+// Screen `number` of the connection's server; the first when the server has no such screen.
+const xcb_screen_t* ScreenNumbered(xcb_connection_t* c, int number);
 // The screen the program runs on: the one $DISPLAY names (":0.1" is the second), as Qt opens
 // it; the first when the name gives none or one the server does not have.
 const xcb_screen_t* X11Screen(xcb_connection_t* c);

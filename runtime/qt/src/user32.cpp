@@ -9,7 +9,7 @@
 
 namespace {
 
-ScreenCapture& Desktop() { return Seam<ScreenCapture>::Or(QtBackend::Get().DesktopCapture()); }
+ScreenCapture& Desktop() { return QtBackend::Get().DesktopCapture(); }
 
 // The desktop's context: the screen as captured when the context was taken, or, where the
 // capture allows it, when it is read, which in the system is at once; a copy that stays on the
