@@ -30,10 +30,10 @@
 namespace {
 
 constexpr int kRow = 150;
-constexpr int kWidth = 480;             // the row's pixels that are looked at
+constexpr int kWidth = 480;  // the row's pixels that are looked at
 constexpr int kInsideFrom = 10, kInsideTo = 210;
 constexpr int kOutsideFrom = 260;
-constexpr uint32_t kTint = 0xAAD2FA;    // red, green, blue as the X server lays them out
+constexpr uint32_t kTint = 0xAAD2FA;  // red, green, blue as the X server lays them out
 
 double NowMs() {
     timespec t{};
@@ -42,8 +42,8 @@ double NowMs() {
 }
 
 std::vector<uint32_t> Row(xcb_connection_t* c, xcb_window_t root) {
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, kRow, kWidth, 1, ~0u), nullptr);
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, kRow, kWidth, 1, ~0u), nullptr);
     std::vector<uint32_t> row;
     if (!reply) return row;
     const auto* px = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));

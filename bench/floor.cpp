@@ -37,8 +37,8 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 // The drawn size in twips, and in whole pixels rounded as the saver's runtime rounds it.
 constexpr int kDrawWidth = 3200, kDrawHeight = 4600;
-constexpr int kPictureWidth = (2 * kDrawWidth + kTwipsPerPixel) / (2 * kTwipsPerPixel);   // 213
-constexpr int kPictureHeight = (2 * kDrawHeight + kTwipsPerPixel) / (2 * kTwipsPerPixel); // 307
+constexpr int kPictureWidth = (2 * kDrawWidth + kTwipsPerPixel) / (2 * kTwipsPerPixel);    // 213
+constexpr int kPictureHeight = (2 * kDrawHeight + kTwipsPerPixel) / (2 * kTwipsPerPixel);  // 307
 constexpr uint32_t kTint = 0xAAD2FA;  // the saver's tint, ANDed into the desktop
 
 struct Motion {
@@ -143,12 +143,12 @@ int main(int argc, char** argv) {
     const xcb_window_t window = xcb_generate_id(c);
     {
         const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 1, XCB_EVENT_MASK_EXPOSURE};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, uw, uh, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, uw, uh, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                          values);
         const char name[] = "velquine floor";  // for the benchmark to find it
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            sizeof name - 1, name);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof name - 1,
+                            name);
     }
 
     Motion m;

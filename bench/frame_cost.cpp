@@ -14,8 +14,8 @@
 #include "saver/frmSaver.h"
 #include "startup/modScreenSaver.h"
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 

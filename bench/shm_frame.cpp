@@ -96,10 +96,10 @@ int main(int argc, char** argv) {
     xcb_shm_attach(c, seg, static_cast<uint32_t>(shmId), 0);
 
     auto put = [&](int x, int y, int pw, int ph) {
-        xcb_shm_put_image(c, window, gc, static_cast<uint16_t>(w), static_cast<uint16_t>(h),
-                          static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(pw),
-                          static_cast<uint16_t>(ph), static_cast<int16_t>(x), static_cast<int16_t>(y),
-                          screen->root_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, seg, 0);
+        xcb_shm_put_image(c, window, gc, static_cast<uint16_t>(w), static_cast<uint16_t>(h), static_cast<uint16_t>(x),
+                          static_cast<uint16_t>(y), static_cast<uint16_t>(pw), static_cast<uint16_t>(ph),
+                          static_cast<int16_t>(x), static_cast<int16_t>(y), screen->root_depth,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 1, seg, 0);
         xcb_flush(c);
         WaitForCompletion(c, completion);
     };

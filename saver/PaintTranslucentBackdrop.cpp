@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "saver/PaintTranslucentBackdrop.h"
 
-#include "runtime/Types.h"   // CLng
-#include "runtime/PumpEvents.h"
 #include "runtime/Form.h"
-#include "runtime/Screen.h"    // ScreenWidth, ScreenHeight
+#include "runtime/PumpEvents.h"
+#include "runtime/Screen.h"  // ScreenWidth, ScreenHeight
+#include "runtime/Types.h"   // CLng
 #include "saver/modTranslucent.h"
 
 void PaintTranslucentBackdrop(Form& form, std::optional<OLE_COLOR> color) {

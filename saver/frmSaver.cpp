@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "saver/frmSaver.h"
 
-#include "winapi/user32.h"             // ShowCursor
-#include "runtime/PumpEvents.h"          // PumpEvents
-#include "runtime/Picture.h"             // LoadResPicture
-#include "runtime/Program.h"             // EndProgram
-#include "runtime/Screen.h"              // ScreenWidth, ScreenHeight, PixelTwipsX, PixelTwipsY
+#include "runtime/Picture.h"     // LoadResPicture
+#include "runtime/Program.h"     // EndProgram
+#include "runtime/PumpEvents.h"  // PumpEvents
+#include "runtime/Screen.h"      // ScreenWidth, ScreenHeight, PixelTwipsX, PixelTwipsY
 #include "saver/PaintTranslucentBackdrop.h"
+#include "winapi/user32.h"  // ShowCursor
 
 #include <cmath>
 #include <string>
@@ -72,9 +72,7 @@ void FrmSaver::Form_Load() {
     EndProgram();
 }
 
-void FrmSaver::Form_MouseDown(Integer, Integer, Single, Single) {
-    Stop();
-}
+void FrmSaver::Form_MouseDown(Integer, Integer, Single, Single) { Stop(); }
 
 void FrmSaver::Form_MouseMove(Integer, Integer, Single x, Single y) {
     SaverState& s = state;
@@ -93,9 +91,7 @@ void FrmSaver::Form_MouseMove(Integer, Integer, Single x, Single y) {
 }
 
 // A key stops the saver the way a mouse button does.
-void FrmSaver::Form_KeyDown(Integer, Integer) {
-    Stop();
-}
+void FrmSaver::Form_KeyDown(Integer, Integer) { Stop(); }
 
 // Closing the window directly would skip the pointer's return and the orderly end of
 // Form_Load, so a close request (the window manager's, or SIGTERM) only asks the loop to end.
@@ -134,8 +130,7 @@ void FrmSaver::AnimateStep() {
     }
 
     // Nothing is erased: earlier copies leave their trailing edges behind as a trail.
-    DrawPicture(imgPicture(s.PicIndex).GetPicture(), Single(s.PicX), Single(s.PicY), kDrawWidth,
-                kDrawHeight);
+    DrawPicture(imgPicture(s.PicIndex).GetPicture(), Single(s.PicX), Single(s.PicY), kDrawWidth, kDrawHeight);
 
     // Every pump runs, even after a stop in the first: a frame that has begun completes.
     for (int i = 0; i < kPumpsPerFrame; ++i) PumpEvents();

@@ -5,23 +5,23 @@
 //
 // Form_Load is the whole saver: it never returns, and everything else (the mouse, the key and
 // the timer handlers) runs nested inside the event pumps at the end of each AnimateStep.
-#include "runtime/Types.h"
 #include "runtime/Controls.h"
 #include "runtime/Form.h"
+#include "runtime/Types.h"
 
 // All zero when the form is created. Positions are in twips of the form, which covers the
 // screen, so they are screen coordinates.
 struct SaverState {
-    Integer PicIndex;    // the member of imgPicture drawn, 0 to 8
+    Integer PicIndex;  // the member of imgPicture drawn, 0 to 8
     // PicY, PicX, LastMouseX and LastMouseY are 32-bit: in 16 bits they overflow on any
     // screen wider or higher than 32,767 twips (2,185 pixels at 15 twips per pixel).
-    Long PicY;           // top edge of the picture
-    Long PicX;           // left edge of the picture
-    Integer StepY;       // twips per frame, +40 or -40
-    Integer StepX;       // twips per frame, +45 or -45
-    Integer PicWidth;    // the size the bounce tests use
+    Long PicY;         // top edge of the picture
+    Long PicX;         // left edge of the picture
+    Integer StepY;     // twips per frame, +40 or -40
+    Integer StepX;     // twips per frame, +45 or -45
+    Integer PicWidth;  // the size the bounce tests use
     Integer PicHeight;
-    Long LastMouseX;     // the last accepted mouse position; 0 in either means none
+    Long LastMouseX;  // the last accepted mouse position; 0 in either means none
     Long LastMouseY;
     Boolean StopSaver;
 };

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "settings/frmConfig.h"
 
-#include "winapi/shell32.h"
 #include "runtime/MessageBox.h"
 #include "runtime/Picture.h"
 #include "runtime/Program.h"
 #include "settings/LaunchApp.h"
 #include "settings/modInternetConnection.h"
+#include "winapi/shell32.h"
 
 #include <string>
 
@@ -28,12 +28,7 @@ Integer LastTileIndex(Single length, Single tileLength) {
 }  // namespace
 
 FrmConfig::FrmConfig()
-    : Form("frmConfig"),
-      Command2(*this),
-      Picture1(*this),
-      Command1(*this),
-      Label1(*this),
-      lblLabels(*this, 2) {
+    : Form("frmConfig"), Command2(*this), Picture1(*this), Command1(*this), Label1(*this), lblLabels(*this, 2) {
     SetCaption("ZUR ScreenSaver");
     SetBorderStyle(vbBSNone);
     SetControlBox(false);
@@ -88,9 +83,7 @@ FrmConfig::FrmConfig()
     lblLabels(0).SetTabIndex(1);
 }
 
-void FrmConfig::Form_Paint() {
-    TileBitmap(frmConfig(), frmConfig().Picture1);
-}
+void FrmConfig::Form_Paint() { TileBitmap(frmConfig(), frmConfig().Picture1); }
 
 void FrmConfig::TileBitmap(Form& frm, PictureBox& pic) {
     pic.SetAutoSize(true);
@@ -106,17 +99,14 @@ void FrmConfig::TileBitmap(Form& frm, PictureBox& pic) {
     }
 }
 
-void FrmConfig::Command1_Click() {
-    EndProgram();
-}
+void FrmConfig::Command1_Click() { EndProgram(); }
 
 void FrmConfig::Command2_Click() {
     if (InternetConnected() == True) {
         LaunchApp launcher;  // one object per click, released on return
         launcher.Launch(frmConfig(), WebPageUrl, "", "", "", SW_SHOWMAXIMIZED);
     } else {
-        ShowMessage("You must establish an Internet connection first", vbOKOnly,
-                    "Visiting Brivantel web page");
+        ShowMessage("You must establish an Internet connection first", vbOKOnly, "Visiting Brivantel web page");
     }
 }
 

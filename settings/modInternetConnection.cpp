@@ -23,8 +23,7 @@ Boolean InternetConnected() {
     // A shorter value fills only the first bytes, so the rest must already be zero.
     data = 0;
     size = sizeof data;
-    RegStatus = RegQueryValueExA(hKey, "Remote Connection", nullptr, &valueType,
-                                 reinterpret_cast<BYTE*>(&data), &size);
+    RegStatus = RegQueryValueExA(hKey, "Remote Connection", nullptr, &valueType, reinterpret_cast<BYTE*>(&data), &size);
     if (RegStatus == ERROR_SUCCESS) result = data != 0;
 
     RegCloseKey(hKey);

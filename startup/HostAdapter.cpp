@@ -128,6 +128,4 @@ std::string UsageText() {
            "  --version            show the version and exit\n";
 }
 
-std::string VersionText() {
-    return std::string("velquine ") + VELQUINE_VERSION;
-}
+std::string VersionText() { return std::string("velquine ") + VELQUINE_VERSION; }

@@ -12,14 +12,14 @@
 
 struct HostRequest {
     enum class Action {
-        Run,        // start the program with commandLine, in hostWindow (0: on its own screen)
-        Print,      // write text to stdout and end with status 0 (--help, --version)
-        Fail,       // write text to stderr and end with status
+        Run,    // start the program with commandLine, in hostWindow (0: on its own screen)
+        Print,  // write text to stdout and end with status 0 (--help, --version)
+        Fail,   // write text to stderr and end with status
     };
     Action action = Action::Run;
     std::string commandLine;
     std::uint64_t hostWindow = 0;  // a host's window id, as the host gave it
-    std::string text;           // Print and Fail: whole lines, each ending in a newline
+    std::string text;              // Print and Fail: whole lines, each ending in a newline
     int status = 0;
 };
 

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
 #include "startup/Entry.h"
 
-int main(int argc, char** argv) {
-    return RunVelquine(argc, argv);
-}
+int main(int argc, char** argv) { return RunVelquine(argc, argv); }

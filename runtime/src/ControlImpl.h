@@ -26,7 +26,7 @@ struct Control::Impl {
     void ApplyGeometry();
     void ApplyColors();
     void ApplyPicture();
-    void FitToPicture();   // with autoSize: one device pixel per picture pixel
+    void FitToPicture();  // with autoSize: one device pixel per picture pixel
 };
 
 struct ControlAccess {

@@ -111,9 +111,7 @@ int Form::WindowState() const { return d_->maximized ? vbMaximized : vbNormal; }
 
 bool Form::IsLoaded() const { return d_->loaded; }
 bool Form::IsVisible() const { return d_->window->IsVisible(); }
-HWND Form::hWnd() {
-    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(d_->window->Handle()));
-}
+HWND Form::hWnd() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(d_->window->Handle())); }
 
 // Drawing -------------------------------------------------------------------------------------
 
@@ -193,9 +191,7 @@ Form::Impl::Impl(Form& o, std::string n) : owner(o), name(std::move(n)) {
     ApplyStyle();
 }
 
-void Form::Impl::ApplyStyle() {
-    window->SetStyle({borderless, showInTaskbar, maximized && borderless});
-}
+void Form::Impl::ApplyStyle() { window->SetStyle({borderless, showInTaskbar, maximized && borderless}); }
 
 void Form::Impl::ApplyTabOrder() {
     std::vector<Control*> order;

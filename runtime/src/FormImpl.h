@@ -23,19 +23,19 @@ struct Form::Impl : backend::WindowEvents {
     bool maximized = false;
     bool autoRedraw = false;
     Picture icon;
-    Picture picture;                   // the background picture
+    Picture picture;  // the background picture
     int drawMode = vbCopyPen;
     OLE_COLOR foreColor = vbButtonText;
     OLE_COLOR fillColor = vbBlack;
     backend::Canvas* paintCanvas = nullptr;  // the window, while Form_Paint runs
-    std::vector<Control*> controls;    // in the order the form created them
+    std::vector<Control*> controls;          // in the order the form created them
 
     void ApplyStyle();
     void ApplyTabOrder();
     // A request to close the form: Form_QueryUnload decides.
     void RequestClose(int unloadMode);
     void Unload();
-    void CloseForEnd();                // hides without running a handler
+    void CloseForEnd();  // hides without running a handler
 
     void MouseDown(int button, int shift, double x, double y) override;
     void MouseMove(int buttons, int shift, double x, double y) override;

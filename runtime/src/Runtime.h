@@ -27,21 +27,21 @@ public:
 
     std::string name = "velquine";
     StartOptions options;
-    std::optional<bool> previousInstance;   // asked of the instance service on first use
+    std::optional<bool> previousInstance;  // asked of the instance service on first use
     bool mainReturned = false;
-    bool ended = false;                     // EndProgram ran, or an error was reported: no more handlers
-    std::exception_ptr pending;             // thrown by a handler, to come out of the running call
+    bool ended = false;          // EndProgram ran, or an error was reported: no more handlers
+    std::exception_ptr pending;  // thrown by a handler, to come out of the running call
     FramePacer pacer;
     std::chrono::steady_clock::time_point lastPoll;  // the window system was last asked for events
-    int quietPumps = 0;                     // pumps since the last that asked or waited
-    unsigned handlersRun = 0;               // counts every handler run, to see that one ran
+    int quietPumps = 0;                              // pumps since the last that asked or waited
+    unsigned handlersRun = 0;                        // counts every handler run, to see that one ran
 
     // The forms, each created on first use and kept until the end.
     Form* FindForm(std::type_index type) const;
     void KeepForm(std::type_index type, std::unique_ptr<Form> form);
     bool AnyFormLoaded() const;
     std::vector<Form*> Forms() const;
-    void DestroyForms();                    // windows go before the backend does
+    void DestroyForms();  // windows go before the backend does
 
     // One of the runtime's own event loops, running while this lives.
     class Loop {

@@ -25,6 +25,4 @@ std::string RuntimeError::Report() const {
 
 void RaiseError(int number) { throw RuntimeError(number, StandardDescription(number)); }
 
-void RaiseError(int number, const std::string& description) {
-    throw RuntimeError(number, description);
-}
+void RaiseError(int number, const std::string& description) { throw RuntimeError(number, description); }

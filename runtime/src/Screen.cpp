@@ -9,7 +9,9 @@ namespace {
 struct BackendMetrics : ScreenMetricsService {
     static backend::Backend& Backend() { return Runtime::Get().Backend(); }
     Single Width() override { return static_cast<Single>(Backend().ScreenPixels().width * Backend().TwipsPerPixelX()); }
-    Single Height() override { return static_cast<Single>(Backend().ScreenPixels().height * Backend().TwipsPerPixelY()); }
+    Single Height() override {
+        return static_cast<Single>(Backend().ScreenPixels().height * Backend().TwipsPerPixelY());
+    }
     Single TwipsX() override { return static_cast<Single>(Backend().TwipsPerPixelX()); }
     Single TwipsY() override { return static_cast<Single>(Backend().TwipsPerPixelY()); }
 };

@@ -6,9 +6,7 @@
 
 #include <cmath>
 
-inline int ToPixels(Single twips, Single twipsPerPixel) {
-    return static_cast<int>(std::lround(twips / twipsPerPixel));
-}
+inline int ToPixels(Single twips, Single twipsPerPixel) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
 
 // A rectangle whose corner and size are each rounded: a form's place, a picture's.
 inline backend::Rect ToDevice(Single x, Single y, Single width, Single height) {

@@ -16,20 +16,15 @@ double RoundHalfEven(double value) {
 
 template <class T>
 T CheckedRange(long double v) {
-    if (!(v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max()))
-        RaiseError(ErrOverflow);
+    if (!(v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max())) RaiseError(ErrOverflow);
     return static_cast<T>(v);
 }
 
 }  // namespace
 
-Integer CInt(double value) {
-    return Integer(CheckedRange<std::int16_t>(RoundHalfEven(value)));
-}
+Integer CInt(double value) { return Integer(CheckedRange<std::int16_t>(RoundHalfEven(value))); }
 
-Long CLng(double value) {
-    return Long(CheckedRange<std::int32_t>(RoundHalfEven(value)));
-}
+Long CLng(double value) { return Long(CheckedRange<std::int32_t>(RoundHalfEven(value))); }
 
 Integer Integer::From(long long v) { return Integer(CheckedRange<std::int16_t>(v)); }
 

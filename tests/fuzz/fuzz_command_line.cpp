@@ -77,8 +77,7 @@ std::string Joined(const std::vector<std::string>& args) {
 // A report goes to one line of stderr: printable, one newline at its end.
 bool OneCleanLine(const std::string& text) {
     if (text.rfind("velquine: ", 0) != 0 || text.back() != '\n') return false;
-    return std::all_of(text.begin(), text.end() - 1,
-                       [](unsigned char c) { return std::isprint(c) != 0; });
+    return std::all_of(text.begin(), text.end() - 1, [](unsigned char c) { return std::isprint(c) != 0; });
 }
 
 void CheckTranslation(const Input& in, const HostRequest& r) {
@@ -141,10 +140,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Input in = Split(data, size);
-    const HostRequest request =
-        TranslateArguments(in.args, in.hostWindow ? in.hostWindow->c_str() : nullptr);
+    const HostRequest request = TranslateArguments(in.args, in.hostWindow ? in.hostWindow->c_str() : nullptr);
     CheckTranslation(in, request);
-    if (request.action == HostRequest::Action::Run && request.hostWindow == 0)
-        CheckDispatch(request.commandLine);
+    if (request.action == HostRequest::Action::Run && request.hostWindow == 0) CheckDispatch(request.commandLine);
     return 0;
 }

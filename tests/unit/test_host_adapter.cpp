@@ -15,12 +15,12 @@ using Action = HostRequest::Action;
 
 struct Case {
     std::vector<std::string> args;
-    const char* env;            // $XSCREENSAVER_WINDOW; nullptr: not set
+    const char* env;  // $XSCREENSAVER_WINDOW; nullptr: not set
     Action action;
-    std::string commandLine;    // Run
-    std::uint64_t window;       // Run
-    std::string text;           // Fail: the whole stderr line
-    int status;                 // Fail
+    std::string commandLine;  // Run
+    std::uint64_t window;     // Run
+    std::string text;         // Fail: the whole stderr line
+    int status;               // Fail
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -89,31 +89,32 @@ INSTANTIATE_TEST_SUITE_P(PassedToMain, TranslateArgumentsTest, testing::ValuesIn
 // One line on stderr and a non-zero status; a bad window is never a start on the screen.
 const Case kBadWindows[] = {
     {{"--window-id"}, nullptr, Action::Fail, "", 0, "velquine: --window-id needs a window id\n", 2},
-    {{"--root", "-window-id"}, "0x400001", Action::Fail, "", 0,
-     "velquine: --window-id needs a window id\n", 2},
-    {{"--window-id", "abc"}, nullptr, Action::Fail, "", 0,
-     "velquine: --window-id: not a window id: abc\n", 2},
+    {{"--root", "-window-id"}, "0x400001", Action::Fail, "", 0, "velquine: --window-id needs a window id\n", 2},
+    {{"--window-id", "abc"}, nullptr, Action::Fail, "", 0, "velquine: --window-id: not a window id: abc\n", 2},
     {{"--window-id", ""}, nullptr, Action::Fail, "", 0, "velquine: --window-id: not a window id: \n", 2},
-    {{"--window-id", "0x"}, nullptr, Action::Fail, "", 0,
-     "velquine: --window-id: not a window id: 0x\n", 2},
-    {{"--window-id", "-5"}, nullptr, Action::Fail, "", 0,
-     "velquine: --window-id: not a window id: -5\n", 2},
-    {{"--window-id", " 12"}, nullptr, Action::Fail, "", 0,
-     "velquine: --window-id: not a window id:  12\n", 2},
-    {{"--window-id", "12abc"}, nullptr, Action::Fail, "", 0,
-     "velquine: --window-id: not a window id: 12abc\n", 2},
-    {{"--window-id", "0x100000000"}, nullptr, Action::Fail, "", 0,
-     "velquine: --window-id: not a window id: 0x100000000\n", 2},
-    {{"--window-id", "99999999999999999999"}, nullptr, Action::Fail, "", 0,
-     "velquine: --window-id: not a window id: 99999999999999999999\n", 2},
-    {{"--window-id", "1\n2"}, nullptr, Action::Fail, "", 0,
-     "velquine: --window-id: not a window id: 1?2\n", 2},
+    {{"--window-id", "0x"}, nullptr, Action::Fail, "", 0, "velquine: --window-id: not a window id: 0x\n", 2},
+    {{"--window-id", "-5"}, nullptr, Action::Fail, "", 0, "velquine: --window-id: not a window id: -5\n", 2},
+    {{"--window-id", " 12"}, nullptr, Action::Fail, "", 0, "velquine: --window-id: not a window id:  12\n", 2},
+    {{"--window-id", "12abc"}, nullptr, Action::Fail, "", 0, "velquine: --window-id: not a window id: 12abc\n", 2},
+    {{"--window-id", "0x100000000"},
+     nullptr,
+     Action::Fail,
+     "",
+     0,
+     "velquine: --window-id: not a window id: 0x100000000\n",
+     2},
+    {{"--window-id", "99999999999999999999"},
+     nullptr,
+     Action::Fail,
+     "",
+     0,
+     "velquine: --window-id: not a window id: 99999999999999999999\n",
+     2},
+    {{"--window-id", "1\n2"}, nullptr, Action::Fail, "", 0, "velquine: --window-id: not a window id: 1?2\n", 2},
     {{"--window-id", "0"}, nullptr, Action::Fail, "", 0, "velquine: no such window: 0x0\n", 1},
     {{"--window-id", "0x0"}, nullptr, Action::Fail, "", 0, "velquine: no such window: 0x0\n", 1},
-    {{}, "window", Action::Fail, "", 0,
-     "velquine: $XSCREENSAVER_WINDOW: not a window id: window\n", 2},
-    {{"--root"}, "0x12g", Action::Fail, "", 0,
-     "velquine: $XSCREENSAVER_WINDOW: not a window id: 0x12g\n", 2},
+    {{}, "window", Action::Fail, "", 0, "velquine: $XSCREENSAVER_WINDOW: not a window id: window\n", 2},
+    {{"--root"}, "0x12g", Action::Fail, "", 0, "velquine: $XSCREENSAVER_WINDOW: not a window id: 0x12g\n", 2},
     {{"--root"}, "0", Action::Fail, "", 0, "velquine: no such window: 0x0\n", 1},
 };
 INSTANTIATE_TEST_SUITE_P(BadWindows, TranslateArgumentsTest, testing::ValuesIn(kBadWindows));

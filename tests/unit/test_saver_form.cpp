@@ -17,8 +17,7 @@ TEST_F(SaverForm, FormSettings) {
     EXPECT_EQ(&saver, &frmSaver()) << "one program-wide instance";
 
     const SaverState& s = saver.state;
-    for (Integer field : {s.PicIndex, s.StepY, s.StepX, s.PicWidth, s.PicHeight})
-        EXPECT_EQ(field.Value(), 0);
+    for (Integer field : {s.PicIndex, s.StepY, s.StepX, s.PicWidth, s.PicHeight}) EXPECT_EQ(field.Value(), 0);
     for (Long field : {s.PicY, s.PicX, s.LastMouseX, s.LastMouseY}) EXPECT_EQ(field.Value(), 0);
     EXPECT_FALSE(s.StopSaver.IsTrue());
 }
@@ -26,9 +25,10 @@ TEST_F(SaverForm, FormSettings) {
 // Each member holds its own picture: the nine differ in size, so the sizes tell them apart.
 TEST_F(SaverForm, HoldsTheNinePicturesInOrderInInvisibleControls) {
     FrmSaver& saver = frmSaver();
-    const struct { int width, height; } sizes[] = {
-        {335, 317}, {196, 323}, {202, 270}, {269, 395}, {261, 338},
-        {277, 323}, {225, 340}, {234, 347}, {589, 396},
+    const struct {
+        int width, height;
+    } sizes[] = {
+        {335, 317}, {196, 323}, {202, 270}, {269, 395}, {261, 338}, {277, 323}, {225, 340}, {234, 347}, {589, 396},
     };
     ASSERT_EQ(saver.imgPicture.Count(), 9);
     for (int i = 0; i < 9; ++i) {

@@ -11,9 +11,7 @@ namespace {
 struct Position {
     int x, y;
     friend bool operator==(Position a, Position b) { return a.x == b.x && a.y == b.y; }
-    friend std::ostream& operator<<(std::ostream& os, Position p) {
-        return os << "(" << p.x << ", " << p.y << ")";
-    }
+    friend std::ostream& operator<<(std::ostream& os, Position p) { return os << "(" << p.x << ", " << p.y << ")"; }
 };
 
 class SaverMotion : public SaverTest {
@@ -67,11 +65,13 @@ TEST_F(SaverMotion, BouncesOnA640By480Screen) {
     FrmSaver& saver = MovingSaver();
     const std::vector<Position> p = Run(saver, 600);
 
-    const struct { int frame; Position at; } table[] = {
-        {1, {45, 40}},     {2, {90, 80}},       {64, {2880, 2560}},  {65, {2925, 2600}},
-        {66, {2970, 2560}}, {129, {5805, 40}},  {130, {5850, 0}},    {131, {5895, 40}},
-        {142, {6390, 480}}, {143, {6435, 520}}, {144, {6390, 560}},  {286, {0, 1040}},
-        {287, {45, 1080}},
+    const struct {
+        int frame;
+        Position at;
+    } table[] = {
+        {1, {45, 40}},      {2, {90, 80}},    {64, {2880, 2560}}, {65, {2925, 2600}}, {66, {2970, 2560}},
+        {129, {5805, 40}},  {130, {5850, 0}}, {131, {5895, 40}},  {142, {6390, 480}}, {143, {6435, 520}},
+        {144, {6390, 560}}, {286, {0, 1040}}, {287, {45, 1080}},
     };
     for (const auto& row : table) EXPECT_EQ(p[row.frame - 1], row.at) << "frame " << row.frame;
 
@@ -221,14 +221,18 @@ TEST_F(SaverMotion, FramesPileUpIntoTheBackingImageLeavingATrail) {
     saver.imgPicture(1).SetPicture(SolidPicture(kBlue));
     saver.ResetMotion();
 
-    saver.AnimateStep();   // picture 0 at (45, 40): device pixels (3, 2.7)
+    saver.AnimateStep();  // picture 0 at (45, 40): device pixels (3, 2.7)
     saver.Timer1_Timer();
-    saver.AnimateStep();   // picture 1 at (90, 80): device pixels (6, 5.3)
+    saver.AnimateStep();  // picture 1 at (90, 80): device pixels (6, 5.3)
 
     const Picture image = saver.Image();
     ASSERT_GE(image.PixelWidth(), 320);
     ASSERT_GE(image.PixelHeight(), 420);
-    const struct { int x, y; unsigned rgb; const char* what; } table[] = {
+    const struct {
+        int x, y;
+        unsigned rgb;
+        const char* what;
+    } table[] = {
         {1, 1, 0xFFFFFF, "before the first copy"},
         {4, 150, 0xFF0000, "left strip of the first copy"},
         {150, 4, 0xFF0000, "top strip of the first copy"},

@@ -9,7 +9,7 @@ namespace {
 
 struct Move {
     Single x, y;
-    bool stops;      // StopSaver after this event
+    bool stops;         // StopSaver after this event
     long lastX, lastY;  // the accepted position after it (0, 0 after a stop)
 };
 
@@ -23,38 +23,39 @@ class SaverMouse : public SaverTest {};
 
 TEST_F(SaverMouse, MovementTable) {
     const MouseCase table[] = {
-        {"the first event only samples, wherever it is", 15,
-         {{5000, 3000, false, 5000, 3000}}},
-        {"2 pixels along x are accepted at 15", 15,
+        {"the first event only samples, wherever it is", 15, {{5000, 3000, false, 5000, 3000}}},
+        {"2 pixels along x are accepted at 15",
+         15,
          {{1000, 1000, false, 1000, 1000}, {1030, 1000, false, 1030, 1000}, {1000, 1000, false, 1000, 1000}}},
-        {"2 pixels along both axes are accepted", 15,
+        {"2 pixels along both axes are accepted",
+         15,
          {{1000, 1000, false, 1000, 1000}, {1030, 1030, false, 1030, 1030}}},
-        {"3 pixels along x stop at 15", 15,
-         {{1000, 1000, false, 1000, 1000}, {1045, 1000, true, 0, 0}}},
-        {"3 pixels along y alone stop at 15", 15,
-         {{1000, 1000, false, 1000, 1000}, {1000, 955, true, 0, 0}}},
-        {"just past 2 pixels stops", 15,
-         {{1000, 1000, false, 1000, 1000}, {1030.5f, 1000, true, 0, 0}}},
-        {"2 pixels are accepted at 12", 12,
-         {{1000, 1000, false, 1000, 1000}, {1024, 976, false, 1024, 976}}},
-        {"3 pixels stop at 12", 12,
-         {{1000, 1000, false, 1000, 1000}, {1036, 1000, true, 0, 0}}},
-        {"2 pixels at 15 are more than 2 at 12", 12,
-         {{1000, 1000, false, 1000, 1000}, {1030, 1000, true, 0, 0}}},
-        {"positions round to nearest, halves to even", 15,
-         {{1000.5f, 1001.5f, false, 1000, 1002}, {1001.5f, 1000.5f, false, 1002, 1000},
-          {1002.6f, 1002.4f, false, 1003, 1002}, {1002.4f, 1002.6f, false, 1002, 1003}}},
+        {"3 pixels along x stop at 15", 15, {{1000, 1000, false, 1000, 1000}, {1045, 1000, true, 0, 0}}},
+        {"3 pixels along y alone stop at 15", 15, {{1000, 1000, false, 1000, 1000}, {1000, 955, true, 0, 0}}},
+        {"just past 2 pixels stops", 15, {{1000, 1000, false, 1000, 1000}, {1030.5f, 1000, true, 0, 0}}},
+        {"2 pixels are accepted at 12", 12, {{1000, 1000, false, 1000, 1000}, {1024, 976, false, 1024, 976}}},
+        {"3 pixels stop at 12", 12, {{1000, 1000, false, 1000, 1000}, {1036, 1000, true, 0, 0}}},
+        {"2 pixels at 15 are more than 2 at 12", 12, {{1000, 1000, false, 1000, 1000}, {1030, 1000, true, 0, 0}}},
+        {"positions round to nearest, halves to even",
+         15,
+         {{1000.5f, 1001.5f, false, 1000, 1002},
+          {1001.5f, 1000.5f, false, 1002, 1000},
+          {1002.6f, 1002.4f, false, 1003, 1002},
+          {1002.4f, 1002.6f, false, 1002, 1003}}},
         // The reference is the rounded sample: 1000.5 is kept as 1000, so 1030.5 is 30.5 away.
-        {"the distance is taken from the rounded position", 15,
+        {"the distance is taken from the rounded position",
+         15,
          {{1000.5f, 1000, false, 1000, 1000}, {1030.5f, 1000, true, 0, 0}}},
-        {"on the left edge the next event only samples", 15,
+        {"on the left edge the next event only samples",
+         15,
          {{0, 500, false, 0, 500}, {3000, 500, false, 3000, 500}, {3045, 500, true, 0, 0}}},
-        {"on the top edge the next event only samples", 15,
-         {{500, 0, false, 500, 0}, {500, 3000, false, 500, 3000}}},
-        {"after a stop the next event samples again", 15,
+        {"on the top edge the next event only samples", 15, {{500, 0, false, 500, 0}, {500, 3000, false, 500, 3000}}},
+        {"after a stop the next event samples again",
+         15,
          {{1000, 1000, false, 1000, 1000}, {2000, 1000, true, 0, 0}, {4000, 4000, true, 4000, 4000}}},
         // 32-bit positions: pixel 2,400 at 15 twips is 36,000 twips.
-        {"positions past 32,767 twips fit", 15,
+        {"positions past 32,767 twips fit",
+         15,
          {{36000, 21000, false, 36000, 21000}, {36030, 21000, false, 36030, 21000}, {36075, 21000, true, 0, 0}}},
     };
     for (const auto& row : table) {

@@ -3,8 +3,8 @@
 // made to get it (the key closed on every path on which it was opened).
 #include "support/SettingsDoubles.h"
 
-#include "winapi/advapi32.h"
 #include "settings/modInternetConnection.h"
+#include "winapi/advapi32.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,7 @@ protected:
     Seam<RegistryService>::Override registryOverride{registry};
 };
 
-class InternetConnectedCases : public InternetConnectedTest,
-                               public ::testing::WithParamInterface<RegistryCase> {};
+class InternetConnectedCases : public InternetConnectedTest, public ::testing::WithParamInterface<RegistryCase> {};
 
 TEST_P(InternetConnectedCases, AnswersFromTheFlagAndGivesTheKeyBack) {
     const RegistryCase& c = GetParam();
@@ -65,19 +64,18 @@ TEST_P(InternetConnectedCases, AnswersFromTheFlagAndGivesTheKeyBack) {
 
 using Bytes = std::vector<BYTE>;
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, InternetConnectedCases,
-    ::testing::Values(RegistryCase{"NoKey", false, std::nullopt, false},
-                      RegistryCase{"NoValue", true, std::nullopt, false},
-                      RegistryCase{"FourBytesOne", true, Bytes{1, 0, 0, 0}, true},
-                      RegistryCase{"FourBytesZero", true, Bytes{0, 0, 0, 0}, false},
-                      RegistryCase{"OnlyTheTopBitSet", true, Bytes{0, 0, 0, 0x80}, true},
-                      RegistryCase{"OneByteOne", true, Bytes{1}, true},
-                      RegistryCase{"OneByteZero", true, Bytes{0}, false},
-                      RegistryCase{"Empty", true, Bytes{}, false},
-                      RegistryCase{"EightBytes", true, Bytes{1, 0, 0, 0, 1, 0, 0, 0}, false},
-                      RegistryCase{"TextOneWithItsZero", true, Bytes{'1', 0}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, InternetConnectedCases,
+                         ::testing::Values(RegistryCase{"NoKey", false, std::nullopt, false},
+                                           RegistryCase{"NoValue", true, std::nullopt, false},
+                                           RegistryCase{"FourBytesOne", true, Bytes{1, 0, 0, 0}, true},
+                                           RegistryCase{"FourBytesZero", true, Bytes{0, 0, 0, 0}, false},
+                                           RegistryCase{"OnlyTheTopBitSet", true, Bytes{0, 0, 0, 0x80}, true},
+                                           RegistryCase{"OneByteOne", true, Bytes{1}, true},
+                                           RegistryCase{"OneByteZero", true, Bytes{0}, false},
+                                           RegistryCase{"Empty", true, Bytes{}, false},
+                                           RegistryCase{"EightBytes", true, Bytes{1, 0, 0, 0, 1, 0, 0, 0}, false},
+                                           RegistryCase{"TextOneWithItsZero", true, Bytes{'1', 0}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InternetConnectedTest, EveryCallReadsTheFlagAfresh) {
     registry.SetConnected(false);

@@ -49,7 +49,7 @@ protected:
 
 struct TileCase {
     const char* name;
-    Single twips;               // per screen pixel
+    Single twips;                  // per screen pixel
     Single formWidth, formHeight;  // 0: the box's own size
     Single tileWidth, tileHeight;
     std::vector<Single> columns, rows;

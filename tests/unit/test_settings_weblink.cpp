@@ -126,14 +126,15 @@ TEST_P(LaunchCases, PassesEachArgumentAsGivenAndReturnsTheShellsResult) {
     EXPECT_EQ(call.show, c.show);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, LaunchCases,
-    ::testing::Values(
-        LaunchCase{"EmptiesBecomeNull", "http://a.example/", "", "", "", 3, 42, "<null>", "<null>", "<null>"},
-        LaunchCase{"GivenTextsPassUnchanged", "notes.txt", "open", "-v x", "/tmp", 1, 42, "open", "-v x", "/tmp"},
-        LaunchCase{"AnErrorCodeComesBackUnchanged", "ftp://a.example/", "", "", "", 3, SE_ERR_NOASSOC, "<null>",
-                   "<null>", "<null>"},
-        LaunchCase{"ZeroComesBackUnchanged", "x", "", "", "", 0, 0, "<null>", "<null>", "<null>"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, LaunchCases,
+                         ::testing::Values(LaunchCase{"EmptiesBecomeNull", "http://a.example/", "", "", "", 3, 42,
+                                                      "<null>", "<null>", "<null>"},
+                                           LaunchCase{"GivenTextsPassUnchanged", "notes.txt", "open", "-v x", "/tmp", 1,
+                                                      42, "open", "-v x", "/tmp"},
+                                           LaunchCase{"AnErrorCodeComesBackUnchanged", "ftp://a.example/", "", "", "",
+                                                      3, SE_ERR_NOASSOC, "<null>", "<null>", "<null>"},
+                                           LaunchCase{"ZeroComesBackUnchanged", "x", "", "", "", 0, 0, "<null>",
+                                                      "<null>", "<null>"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,15 +46,23 @@ TEST_F(MainTest, DispatchesOnTheFirstTwoCharactersUpperCased) {
         bool anotherCopy = false;
     };
     const Case cases[] = {
-        {"/S", Branch::Saver},           {"/s", Branch::Saver},
-        {"/s 5", Branch::Saver},         {"/sx", Branch::Saver},
+        {"/S", Branch::Saver},
+        {"/s", Branch::Saver},
+        {"/s 5", Branch::Saver},
+        {"/sx", Branch::Saver},
         {"/S", Branch::SaverRefused, true},
-        {"/C", Branch::Settings},        {"/c", Branch::Settings},
-        {"/c:1234", Branch::Settings},   {"/C", Branch::Settings, true},
-        {"", Branch::Nothing},           {"/p 1234", Branch::Nothing},
-        {"/a", Branch::Nothing},         {" /s", Branch::Nothing},
-        {"-s", Branch::Nothing},         {"/", Branch::Nothing},
-        {"s/", Branch::Nothing},         {"/ S", Branch::Nothing},
+        {"/C", Branch::Settings},
+        {"/c", Branch::Settings},
+        {"/c:1234", Branch::Settings},
+        {"/C", Branch::Settings, true},
+        {"", Branch::Nothing},
+        {"/p 1234", Branch::Nothing},
+        {"/a", Branch::Nothing},
+        {" /s", Branch::Nothing},
+        {"-s", Branch::Nothing},
+        {"/", Branch::Nothing},
+        {"s/", Branch::Nothing},
+        {"/ S", Branch::Nothing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("command line '") + c.text + "'");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The checked integers: rounding from single precision and overflow at every step.
-#include "runtime/Types.h"
 #include "runtime/RuntimeError.h"
+#include "runtime/Types.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,24 @@ int ErrorOf(const std::function<void()>& f) {
 }
 
 TEST(CheckedTest, ConversionToIntegerRoundsHalvesToEven) {
-    struct Case { double in; int out; };
-    for (const Case c : {Case{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2},
-                         {2.4999, 2}, {2.5001, 3}, {-0.4, 0}, {32767.4, 32767}, {-32768.4, -32768}, {-32768.5, -32768},
-                         {675.0, 675}, {22.5, 22}}) {
+    struct Case {
+        double in;
+        int out;
+    };
+    for (const Case c : {Case{2.5, 2},
+                         {3.5, 4},
+                         {-2.5, -2},
+                         {-3.5, -4},
+                         {0.5, 0},
+                         {1.5, 2},
+                         {2.4999, 2},
+                         {2.5001, 3},
+                         {-0.4, 0},
+                         {32767.4, 32767},
+                         {-32768.4, -32768},
+                         {-32768.5, -32768},
+                         {675.0, 675},
+                         {22.5, 22}}) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(CInt(c.in).Value(), c.out);
         EXPECT_EQ(CLng(c.in).Value(), c.out);

@@ -25,9 +25,8 @@ bool SameName(LPCSTR given, std::string_view name) {
     if (!given) return false;
     const std::string_view text(given);
     return text.size() == name.size() &&
-           std::equal(text.begin(), text.end(), name.begin(), [](unsigned char a, unsigned char b) {
-               return std::tolower(a) == std::tolower(b);
-           });
+           std::equal(text.begin(), text.end(), name.begin(),
+                      [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 class BuiltInRegistry {
@@ -89,8 +88,7 @@ RegistryService& Registry() { return Seam<RegistryService>::Or(builtIn); }
 
 LONG RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, HKEY* phkResult) { return Registry().Open(hKey, lpSubKey, phkResult); }
 
-LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData,
-                      DWORD* lpcbData) {
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData, DWORD* lpcbData) {
     return Registry().QueryValue(hKey, lpValueName, lpReserved, lpType, lpData, lpcbData);
 }
 

@@ -26,7 +26,7 @@ inline constexpr int vbMaskPen = 9;   // the pixel becomes pixel AND pen colour
 inline constexpr int vbBSNone = 0;
 inline constexpr int vbFixedSingle = 1;
 
-inline constexpr int vbNormal = 0;     // window states
+inline constexpr int vbNormal = 0;  // window states
 inline constexpr int vbMaximized = 2;
 
 enum class LineForm { FilledBox };  // Line ... , BF
@@ -44,11 +44,11 @@ public:
     // Design-time settings.
     void SetCaption(const std::string& caption);
     std::string Caption() const;
-    void SetBorderStyle(int style);      // vbBSNone: no title bar, no frame
+    void SetBorderStyle(int style);  // vbBSNone: no title bar, no frame
     int BorderStyle() const;
     void SetShowInTaskbar(bool show);
     bool ShowInTaskbar() const;
-    void SetControlBox(bool box);        // max/min buttons and system menu
+    void SetControlBox(bool box);  // max/min buttons and system menu
     void SetIcon(const Picture& icon);
     Picture Icon() const;
     void SetFillColor(OLE_COLOR color);
@@ -66,17 +66,17 @@ public:
     void Load();
     void Show();
     void Hide();
-    void Maximize();    // a borderless form then covers the whole screen
+    void Maximize();          // a borderless form then covers the whole screen
     int WindowState() const;  // vbNormal, or vbMaximized once maximised
     bool IsLoaded() const;
     bool IsVisible() const;
-    HWND hWnd();        // the native window
+    HWND hWnd();  // the native window
 
     // Drawing.
     void SetAutoRedraw(bool on);
     bool AutoRedraw() const;
-    HDC hdc();          // draws into the backing image while AutoRedraw is on
-    Picture Image();    // the backing image's present content
+    HDC hdc();        // draws into the backing image while AutoRedraw is on
+    Picture Image();  // the backing image's present content
     void SetPicture(const Picture& picture);
     Picture GetPicture() const;
     void SetDrawMode(int mode);

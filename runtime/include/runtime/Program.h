@@ -10,20 +10,19 @@
 #include <string>
 
 struct ProgramDescription {
-    const char* name;                  // the program's name, as in error reports
-    void (*startup)();                 // Main
+    const char* name;   // the program's name, as in error reports
+    void (*startup)();  // Main
 };
 
 struct StartOptions {
-    std::string commandLine;           // the arguments, joined with single blanks
+    std::string commandLine;                       // the arguments, joined with single blanks
     NativeWindow hostWindow = NativeWindow::None;  // a screen-saver host's window to run in
 };
 
 // Ends the process with its exit status: 0 after EndProgram or once no form is loaded,
 // non-zero after a run-time error (reported first). Returns, with a non-zero status, only when
 // the window system cannot be had (one line on stderr) or the host's window does not exist.
-int RunProgram(int& argc, char** argv, const ProgramDescription& program,
-               const StartOptions& options);
+int RunProgram(int& argc, char** argv, const ProgramDescription& program, const StartOptions& options);
 
 // The argument text, without the program name and the blanks after it.
 std::string CommandLine();

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
-#include <iterator>
 #include <thread>
 
 namespace {
@@ -55,8 +55,8 @@ void DecodeAhead::Start() {
 void DecodeAhead::Run() {
     for (;;) {
         std::unique_lock lock(mutex_);
-        const auto next = std::find_if(files_.begin(), files_.end(),
-                                       [](const auto& f) { return f.second.state == State::Waiting; });
+        const auto next =
+            std::find_if(files_.begin(), files_.end(), [](const auto& f) { return f.second.state == State::Waiting; });
         if (next == files_.end()) return;
         next->second.state = State::Decoding;
         lock.unlock();

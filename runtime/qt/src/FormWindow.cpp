@@ -53,7 +53,8 @@ private:
 void MarkSkipTaskbar(WId window) {
     xcb_connection_t* c = X11Connection();
     if (!c) return;
-    const xcb_atom_t states[] = {InternAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), InternAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t states[] = {InternAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 InternAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
     xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window), InternAtom(c, "_NET_WM_STATE"),
                         XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(c);
@@ -133,8 +134,7 @@ void FormWindow::ApplyWindowFlags() {
     if (!style_.showInTaskbar) flags |= Qt::Tool;
     if (FullScreen() && backend_.Host() == NativeWindow::None)
         flags = Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
-    else if (FullScreen())
-        flags |= HostWindowFlags();
+    else if (FullScreen()) flags |= HostWindowFlags();
     if (widget_->windowFlags() == flags) return;
     const bool visible = widget_->isVisible();
     widget_->setWindowFlags(flags);
@@ -143,7 +143,8 @@ void FormWindow::ApplyWindowFlags() {
 
 void FormWindow::SetGeometry(backend::Rect area) {
     const qreal dpr = Dpr();
-    widget_->setGeometry(Logical(area.x, dpr), Logical(area.y, dpr), Logical(area.width, dpr), Logical(area.height, dpr));
+    widget_->setGeometry(Logical(area.x, dpr), Logical(area.y, dpr), Logical(area.width, dpr),
+                         Logical(area.height, dpr));
 }
 
 void FormWindow::SetClientSize(backend::Size size) {
@@ -281,9 +282,7 @@ void FormWindow::NoteWholeFill(const QColor& color, backend::Pen pen) {
     if (panels_) panels_->Fill(color, pen);
 }
 
-QRect FormWindow::BackingRect() const {
-    return server_ ? QRect(QPoint(0, 0), server_->Size()) : backing_.rect();
-}
+QRect FormWindow::BackingRect() const { return server_ ? QRect(QPoint(0, 0), server_->Size()) : backing_.rect(); }
 
 void FormWindow::CopiedScreen(const QRect& area) {
     if ((area & BackingRect()) != BackingRect()) return;
@@ -429,7 +428,8 @@ void FormWindow::Resized() {
 void FormWindow::AddControl(QWidget* control) { controls_.push_back(control); }
 void FormWindow::ForgetControl(QWidget* control) { std::erase(controls_, control); }
 
-std::unique_ptr<backend::ControlPeer> FormWindow::MakeControl(backend::ControlKind kind, std::function<void()> onClick) {
+std::unique_ptr<backend::ControlPeer> FormWindow::MakeControl(backend::ControlKind kind,
+                                                              std::function<void()> onClick) {
     return std::make_unique<QtControlPeer>(*this, kind, std::move(onClick));
 }
 

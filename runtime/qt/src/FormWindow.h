@@ -56,7 +56,8 @@ public:
     HDC BackingDC() override;
     std::shared_ptr<const backend::Image> CopyOfBacking() override;
     void SetBackgroundPicture(std::shared_ptr<const backend::Image> picture) override;
-    std::unique_ptr<backend::ControlPeer> MakeControl(backend::ControlKind kind, std::function<void()> onClick) override;
+    std::unique_ptr<backend::ControlPeer> MakeControl(backend::ControlKind kind,
+                                                      std::function<void()> onClick) override;
     void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override;
 
     // For the widget, the device context and the controls.
@@ -106,7 +107,7 @@ private:
     QtBackend& backend_;
     std::unique_ptr<FormWidget> widget_;
     backend::WindowStyle style_;
-    bool covers_ = false;            // CoverScreen was called
+    bool covers_ = false;  // CoverScreen was called
     bool autoRedraw_ = false;
     // Device pixels, kept while AutoRedraw is on: by the X server, or else in backing_.
     std::unique_ptr<ServerBacking> server_;

@@ -35,8 +35,7 @@ std::optional<xcb_pixmap_t> Screenshot(xcb_connection_t* c, xcb_window_t w) {
     const xcb_atom_t atom = InternAtom(c, "_SCREENSAVER_SCREENSHOT", true);
     if (atom == XCB_ATOM_NONE) return std::nullopt;
     xcb_generic_error_t* e = nullptr;
-    const auto p = Checked(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, XCB_ATOM_PIXMAP, 0, 1), &e), e);
+    const auto p = Checked(xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, XCB_ATOM_PIXMAP, 0, 1), &e), e);
     if (!p || p->type != XCB_ATOM_PIXMAP || p->format != 32 || xcb_get_property_value_length(p.get()) < 4)
         return std::nullopt;
     return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(p.get()));
@@ -93,8 +92,7 @@ QImage ReadImage(xcb_connection_t* c, const xcb_screen_t* screen, xcb_drawable_t
     const auto reply = Checked(
         xcb_get_image_reply(c,
                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, d, static_cast<std::int16_t>(area.x()),
-                                          static_cast<std::int16_t>(area.y()),
-                                          static_cast<std::uint16_t>(area.width()),
+                                          static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
                                           static_cast<std::uint16_t>(area.height()), ~0u),
                             &e),
         e);
@@ -113,10 +111,9 @@ std::optional<xcb_pixmap_t> Wallpaper(xcb_connection_t* c, xcb_window_t root) {
         const xcb_atom_t atom = InternAtom(c, name, true);
         if (atom == XCB_ATOM_NONE) continue;
         xcb_generic_error_t* e = nullptr;
-        const auto p = Checked(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), &e), e);
-        if (!p || p->type != XCB_ATOM_PIXMAP || p->format != 32 || xcb_get_property_value_length(p.get()) < 4)
-            continue;
+        const auto p =
+            Checked(xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), &e), e);
+        if (!p || p->type != XCB_ATOM_PIXMAP || p->format != 32 || xcb_get_property_value_length(p.get()) < 4) continue;
         const xcb_pixmap_t pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(p.get()));
         if (pixmap != XCB_NONE && Geometry(c, pixmap)) return pixmap;
     }

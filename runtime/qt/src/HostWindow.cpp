@@ -14,9 +14,9 @@
 
 #include <xcb/xcb.h>
 
+#include <dlfcn.h>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <optional>
 
@@ -37,8 +37,7 @@ ReplyPtr<xcb_get_window_attributes_reply_t> Attributes(xcb_connection_t* c, xcb_
 // Follows the host's window: its size, and its end. Lives as long as the form's widget.
 class HostEmbedding : public QObject, public QAbstractNativeEventFilter {
 public:
-    HostEmbedding(QWidget* top, xcb_window_t host)
-        : QObject(top), top_(top), host_(host) {
+    HostEmbedding(QWidget* top, xcb_window_t host) : QObject(top), top_(top), host_(host) {
         WatchHost();
         top_->installEventFilter(this);
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -53,8 +52,7 @@ public:
 protected:
     // A new native window (after a window-flag change) starts on the root: embed it again.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == top_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
-            Attach();
+        if (watched == top_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) Attach();
         return false;
     }
 
@@ -145,16 +143,15 @@ private:
         if (!c || own == XCB_WINDOW_NONE) return;
         const uint32_t values[] = {static_cast<uint32_t>(area_.x()), static_cast<uint32_t>(area_.y()),
                                    static_cast<uint32_t>(area_.width()), static_cast<uint32_t>(area_.height())};
-        xcb_configure_window(c, own,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             values);
+        xcb_configure_window(
+            c, own, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+            values);
         xcb_flush(c);
     }
 
     QWidget* top_;
     xcb_window_t host_;
-    QRect area_;               // the host's visible area, device pixels, as last read
+    QRect area_;  // the host's visible area, device pixels, as last read
     bool attaching_ = false;
 };
 
@@ -194,8 +191,8 @@ QRect HostVisibleArea(NativeWindow id) {
     const auto g = Checked(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), &error), error);
     if (!g) return {};
     const QRect whole(0, 0, g->width, g->height);
-    const auto at = Checked(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, g->root, 0, 0), &error),
-                            error);
+    const auto at =
+        Checked(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, g->root, 0, 0), &error), error);
     const auto root = Checked(xcb_get_geometry_reply(c, xcb_get_geometry(c, g->root), &error), error);
     if (!at || !root) return whole;
     const QRect visible = whole & QRect(-at->dst_x, -at->dst_y, root->width, root->height);

@@ -8,8 +8,8 @@
 #include "runtime/NativeWindow.h"
 
 #include <QRect>
-#include <Qt>
 #include <QSize>
+#include <Qt>
 
 class QWidget;
 

@@ -129,8 +129,7 @@ void MonitorPanels::Update() {
     QImage desktop;
     bool added = false;
     for (const QRect& area : wanted) {
-        if (std::any_of(panels_.begin(), panels_.end(), [&](const auto& p) { return p->geometry() == area; }))
-            continue;
+        if (std::any_of(panels_.begin(), panels_.end(), [&](const auto& p) { return p->geometry() == area; })) continue;
         // A monitor that came during the run: its desktop is what it shows now, under the fills.
         QImage image;
         if (form_.HasDesktopBackdrop()) {

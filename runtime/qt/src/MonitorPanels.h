@@ -37,7 +37,7 @@ public:
 private:
     void Update();
     QImage Backdrop(const QImage& desktop, const QRect& logical) const;
-    QRect FormArea() const;   // the form's window, logical pixels of the screen
+    QRect FormArea() const;  // the form's window, logical pixels of the screen
 
     FormWindow& form_;
     std::vector<std::unique_ptr<PanelWidget>> panels_;

@@ -215,9 +215,9 @@ const QtBackend::ScreenFacts& QtBackend::Screen() {
         if (QScreen* s = PrimaryScreen()) {
             const QRect g = s->geometry();
             const double dpr = s->devicePixelRatio();
-            screen_facts_ = {g, dpr, s->logicalDotsPerInch(),
-                             QSize(static_cast<int>(std::lround(g.width() * dpr)),
-                                   static_cast<int>(std::lround(g.height() * dpr)))};
+            screen_facts_ = {
+                g, dpr, s->logicalDotsPerInch(),
+                QSize(static_cast<int>(std::lround(g.width() * dpr)), static_cast<int>(std::lround(g.height() * dpr)))};
         }
         if (app_) factsGeneration_ = screenGeneration_;
     }

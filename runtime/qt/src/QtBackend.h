@@ -3,9 +3,9 @@
 // The runtime's backend on Linux: Qt 6 Widgets over X11. It also keeps what the Linux
 // stand-ins of user32 and gdi32 need: the cursor's display counter and the desktop's pixels.
 #include "DecodeAhead.h"
-#include "qtbackend/HostScreenCapture.h"
 #include "X11ScreenCapture.h"
 #include "backend/Backend.h"
+#include "qtbackend/HostScreenCapture.h"
 #include "qtbackend/InstanceLock.h"
 #include "qtbackend/Pointer.h"
 #include "qtbackend/QuietWait.h"

@@ -4,10 +4,10 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
+#include <poll.h>
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <poll.h>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,7 +17,8 @@ namespace {
 std::vector<int> EventDescriptors() {
     std::vector<int> fds;
     std::error_code error;
-    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+         it.increment(error)) {
         std::error_code linkError;
         if (std::filesystem::read_symlink(it->path(), linkError) != "anon_inode:[eventfd]" || linkError) continue;
         try {

@@ -85,14 +85,14 @@ QImage ReadDrawable(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& a
     for (int top = 0; top < area.height(); top += kBand) {
         const int rows = std::min(kBand, area.height() - top);
         xcb_generic_error_t* error = nullptr;
-        const auto reply = Checked(
-            xcb_get_image_reply(c,
-                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(area.x()),
-                                              static_cast<std::int16_t>(area.y() + top),
-                                              static_cast<std::uint16_t>(area.width()),
-                                              static_cast<std::uint16_t>(rows), ~0u),
-                                &error),
-            error);
+        const auto reply =
+            Checked(xcb_get_image_reply(
+                        c,
+                        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(area.x()),
+                                      static_cast<std::int16_t>(area.y() + top),
+                                      static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(rows), ~0u),
+                        &error),
+                    error);
         const auto rowBytes = static_cast<std::size_t>(area.width()) * 4;
         if (!reply || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < rowBytes * rows) return {};
         const std::uint8_t* data = xcb_get_image_data(reply.get());
@@ -230,7 +230,8 @@ void ServerBacking::PutPendingInPixmap() {
 }
 
 void ServerBacking::Upload(xcb_drawable_t target, QSize targetSize, const QImage& source, QPoint at) {
-    const QImage pixels = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    const QImage pixels =
+        source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
     const QRect area = QRect(at, pixels.size()) & QRect(QPoint(0, 0), targetSize);
     if (area.isEmpty()) return;
     // Each request within the server's limit (in 4-byte units), its header left aside.
@@ -287,7 +288,8 @@ std::shared_ptr<const QtImage> ServerBacking::Snapshot() const {
                       static_cast<std::uint16_t>(size_.height()));
     CopyArea(c_, pixmap_, copy->pixmap, gc_, QPoint(0, 0), Whole());
     const QSize size = size_;
-    return std::make_shared<QtImage>(size, [copy, size] { return ReadDrawable(copy->c, copy->pixmap, QRect(QPoint(0, 0), size)); });
+    return std::make_shared<QtImage>(
+        size, [copy, size] { return ReadDrawable(copy->c, copy->pixmap, QRect(QPoint(0, 0), size)); });
 }
 
 void ServerBacking::Present(xcb_window_t window, const QRegion& area) {

@@ -72,17 +72,17 @@ private:
     std::uint8_t depth_;
     QSize size_;
     xcb_pixmap_t pixmap_ = 0;
-    xcb_gcontext_t gc_ = 0;          // no graphics exposures: a copy sends no event back
-    xcb_gcontext_t screenGc_ = 0;    // copies that take the windows on the source too
-    xcb_gcontext_t fillGc_ = 0;      // filled boxes, its function the pen's
-    bool unfilled_ = false;          // the pixmap is new: fill it before anything but a whole cover
+    xcb_gcontext_t gc_ = 0;        // no graphics exposures: a copy sends no event back
+    xcb_gcontext_t screenGc_ = 0;  // copies that take the windows on the source too
+    xcb_gcontext_t fillGc_ = 0;    // filled boxes, its function the pen's
+    bool unfilled_ = false;        // the pixmap is new: fill it before anything but a whole cover
     QColor fill_;
 
     QRect Whole() const { return QRect(QPoint(0, 0), size_); }
     void FillBox(xcb_pixmap_t pixmap, const QRect& box, const QColor& color, backend::Pen pen);
     void FillWhole(xcb_pixmap_t pixmap, QSize size, const QColor& color);
     void FillIfNew();
-    void Settle();                   // the fill, and the pictures still to go in, done
+    void Settle();  // the fill, and the pictures still to go in, done
 
     // Pictures shown on the window but not yet in the pixmap, in the order they were drawn.
     struct Pending {

@@ -20,13 +20,14 @@ bool GetRootInto(const XShmSegment& segment) {
     xcb_connection_t* c = segment.Connection();
     const xcb_window_t root = XShmRoot(c);
     const xcb_screen_t* screen = X11Screen(c);
-    if (root == XCB_WINDOW_NONE || !screen || segment.Size() != QSize(screen->width_in_pixels, screen->height_in_pixels))
+    if (root == XCB_WINDOW_NONE || !screen ||
+        segment.Size() != QSize(screen->width_in_pixels, screen->height_in_pixels))
         return false;
     xcb_generic_error_t* error = nullptr;
     const auto reply = Checked(
         xcb_shm_get_image_reply(c,
-                                xcb_shm_get_image(c, root, 0, 0, screen->width_in_pixels, screen->height_in_pixels,
-                                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.Id(), 0),
+                                xcb_shm_get_image(c, root, 0, 0, screen->width_in_pixels, screen->height_in_pixels, ~0u,
+                                                  XCB_IMAGE_FORMAT_Z_PIXMAP, segment.Id(), 0),
                                 &error),
         error);
     return reply != nullptr;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Xcb.h"
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
 
 #include <cstdlib>
 #include <cstring>
@@ -46,11 +46,9 @@ bool AnyMonitorActive(xcb_connection_t* c) {
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
     if (!randr || !randr->present) return true;
     xcb_generic_error_t* e = nullptr;
-    const auto version = Checked(
-        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), &e), e);
+    const auto version = Checked(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), &e), e);
     if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 5))
         return true;
-    const auto monitors = Checked(
-        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), &e), e);
+    const auto monitors = Checked(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), &e), e);
     return !monitors || monitors->nMonitors > 0;
 }

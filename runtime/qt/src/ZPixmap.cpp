@@ -46,4 +46,3 @@ QImage ImageFromZPixmap(const std::uint8_t* data, std::size_t length, int width,
     }
     return image;
 }
-

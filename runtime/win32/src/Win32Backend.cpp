@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Win32Backend.h"
 
-#include "win32backend/Win32Image.h"
 #include "Win32Window.h"
+#include "win32backend/Win32Image.h"
 
 #include <objbase.h>
 
@@ -195,8 +195,7 @@ LRESULT CALLBACK Win32Backend::HelperProcedure(HWND window, UINT message, WPARAM
             // again and ends the program by itself.
             if (backend->events_) backend->events_->CloseRequested();
             return TRUE;
-        default:
-            return DefWindowProcA(window, message, w, l);
+        default: return DefWindowProcA(window, message, w, l);
         }
     } catch (...) {
         std::terminate();

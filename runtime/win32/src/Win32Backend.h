@@ -2,8 +2,8 @@
 #pragma once
 // The runtime's backend on Windows: top-level windows of its own class, GDI drawing into
 // DIB sections, SetTimer timers, MessageBoxA, and the message loop.
-#include "win32backend/InstanceMutex.h"
 #include "backend/Backend.h"
+#include "win32backend/InstanceMutex.h"
 #include "winapi/WinTypes.h"
 
 #include <functional>
@@ -50,7 +50,7 @@ private:
     bool opened_ = false;
     bool quit_ = false;
     int dpi_ = 96;
-    HWND helper_ = nullptr;          // timers and the end of the session come here
+    HWND helper_ = nullptr;  // timers and the end of the session come here
     HFONT defaultFont_ = nullptr;
     InstanceMutex instance_;
     std::map<UINT_PTR, std::function<void()>> timers_;

@@ -4,8 +4,8 @@
 // colour with a two-pixel raised edge, sunken while pressed, and a dotted focus mark; Enter
 // clicks it as Space does, and Tab moves on. Labels, picture boxes and images have no window:
 // their form draws them over what it paints.
-#include "win32backend/Win32Image.h"
 #include "backend/Window.h"
+#include "win32backend/Win32Image.h"
 
 #include <functional>
 #include <memory>
@@ -48,7 +48,7 @@ private:
     backend::Rect area_;
     bool visible_ = true;
     backend::Rgb back_ = 0x00F0F0F0, fore_ = 0;
-    HFONT font_ = nullptr;           // our own, or null for the backend's default
+    HFONT font_ = nullptr;  // our own, or null for the backend's default
     std::string caption_;
     bool opaque_ = true;
     std::shared_ptr<const Win32Image> picture_;

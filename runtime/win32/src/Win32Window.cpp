@@ -275,11 +275,8 @@ LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM w, LPARA
 
 LRESULT Win32Window::OnMessage(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;  // the paint covers everything
-    case WM_PAINT:
-        Paint();
-        return 0;
+    case WM_ERASEBKGND: return 1;  // the paint covers everything
+    case WM_PAINT: Paint(); return 0;
     case WM_SIZE:
         if (autoRedraw_) EnsureBacking();
         return 0;
@@ -290,9 +287,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM w, LPARAM l) {
         events_.MouseDown(button, ShiftCode(), GET_X_LPARAM(l), GET_Y_LPARAM(l));
         return 0;
     }
-    case WM_XBUTTONDOWN:
-        events_.MouseDown(0, ShiftCode(), GET_X_LPARAM(l), GET_Y_LPARAM(l));
-        return TRUE;
+    case WM_XBUTTONDOWN: events_.MouseDown(0, ShiftCode(), GET_X_LPARAM(l), GET_Y_LPARAM(l)); return TRUE;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: {
         // A turn of the wheel is a press of a button with no code of its own, as on X11; the
@@ -302,9 +297,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM w, LPARAM l) {
         events_.MouseDown(0, ShiftCode(), at.x, at.y);
         return 0;
     }
-    case WM_MOUSEMOVE:
-        events_.MouseMove(ButtonsHeld(w), ShiftCode(), GET_X_LPARAM(l), GET_Y_LPARAM(l));
-        return 0;
+    case WM_MOUSEMOVE: events_.MouseMove(ButtonsHeld(w), ShiftCode(), GET_X_LPARAM(l), GET_Y_LPARAM(l)); return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         events_.KeyDown(static_cast<int>(w), ShiftCode());
@@ -326,14 +319,14 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM w, LPARAM l) {
                     break;
                 }
         return 0;
-    default:
-        return DefWindowProcA(hwnd_, message, w, l);
+    default: return DefWindowProcA(hwnd_, message, w, l);
     }
 }
 
 // Controls ---------------------------------------------------------------------------------------
 
-std::unique_ptr<backend::ControlPeer> Win32Window::MakeControl(backend::ControlKind kind, std::function<void()> onClick) {
+std::unique_ptr<backend::ControlPeer> Win32Window::MakeControl(backend::ControlKind kind,
+                                                               std::function<void()> onClick) {
     auto control = std::make_unique<Win32ControlPeer>(*this, kind, std::move(onClick));
     controls_.push_back(control.get());
     return control;

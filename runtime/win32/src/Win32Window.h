@@ -3,9 +3,9 @@
 // A form's window on Windows: a top-level window of the form class, its backing image (a DIB
 // section in a memory DC: the form's hdc), and the controls on it. Buttons are child windows;
 // labels and pictures are drawn by the window itself, over what the form paints.
+#include "backend/Window.h"
 #include "win32backend/Dib.h"
 #include "win32backend/Win32Image.h"
-#include "backend/Window.h"
 
 #include <memory>
 #include <vector>
@@ -35,7 +35,8 @@ public:
     HDC BackingDC() override;
     std::shared_ptr<const backend::Image> CopyOfBacking() override;
     void SetBackgroundPicture(std::shared_ptr<const backend::Image> picture) override;
-    std::unique_ptr<backend::ControlPeer> MakeControl(backend::ControlKind kind, std::function<void()> onClick) override;
+    std::unique_ptr<backend::ControlPeer> MakeControl(backend::ControlKind kind,
+                                                      std::function<void()> onClick) override;
     void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override;
 
     // For the controls.
@@ -57,7 +58,7 @@ private:
     void FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen) override;
     void DrawImage(const backend::Image& image, backend::Rect target) override;
 
-    Dib& EnsureBacking();   // sized to the client area, keeping what it held
+    Dib& EnsureBacking();  // sized to the client area, keeping what it held
     void ApplyStyle();
 
     Win32Backend& backend_;
@@ -69,7 +70,7 @@ private:
     COLORREF backColor_ = RGB(240, 240, 240);
     std::shared_ptr<const Win32Image> picture_;
     std::shared_ptr<const Win32Image> icon_;
-    std::vector<Win32ControlPeer*> controls_;   // in the order they were made
+    std::vector<Win32ControlPeer*> controls_;  // in the order they were made
     std::vector<Win32ControlPeer*> tabOrder_;
 };
 

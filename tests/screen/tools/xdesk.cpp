@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
                 const unsigned char* p = &rgb[(static_cast<size_t>(y0 + y) * w + x) * 3];
                 strip[static_cast<size_t>(y) * w + x] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
             }
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<uint16_t>(w), static_cast<uint16_t>(rows), 0,
-                      static_cast<int16_t>(y0), 0, screen->root_depth, static_cast<uint32_t>(strip.size() * 4),
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<uint16_t>(w), static_cast<uint16_t>(rows),
+                      0, static_cast<int16_t>(y0), 0, screen->root_depth, static_cast<uint32_t>(strip.size() * 4),
                       reinterpret_cast<const uint8_t*>(strip.data()));
     }
     const uint32_t value = pixmap;

@@ -27,9 +27,11 @@ int main(int argc, char** argv) {
     const int rowsPerStrip = std::max(1, (4 << 20) / (w * 4));
     for (int y0 = 0; y0 < h; y0 += rowsPerStrip) {
         const int rows = std::min(rowsPerStrip, h - y0);
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, static_cast<int16_t>(y0),
-                             static_cast<uint16_t>(w), static_cast<uint16_t>(rows), ~0u), nullptr);
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, static_cast<int16_t>(y0),
+                                              static_cast<uint16_t>(w), static_cast<uint16_t>(rows), ~0u),
+                                nullptr);
         if (!reply) return 1;
         const uint32_t* px = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
         for (int y = 0; y < rows; ++y) {

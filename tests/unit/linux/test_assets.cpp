@@ -25,7 +25,7 @@ namespace {
 enum class Kind { Jpeg, Gif };
 
 struct ImageCase {
-    const char *name;
+    const char* name;
     Kind kind;
     int width;
     int height;
@@ -36,45 +36,35 @@ struct ImageCase {
     int restartInterval = 0;  // 0: no DRI segment, no RSTn markers
 };
 
-void PrintTo(const ImageCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 
 const ImageCase kImages[] = {
-    {"picture0.jpg", Kind::Jpeg, 335, 317, 3, 2, 2, 8},
-    {"picture1.jpg", Kind::Jpeg, 196, 323, 3, 1, 1, 0},
-    {"picture2.jpg", Kind::Jpeg, 202, 270, 1, 1, 1, 0},
-    {"picture3.jpg", Kind::Jpeg, 269, 395, 3, 1, 1, 34},
-    {"picture4.jpg", Kind::Jpeg, 261, 338, 3, 1, 1, 0},
-    {"picture5.jpg", Kind::Jpeg, 277, 323, 3, 1, 1, 0},
-    {"picture6.jpg", Kind::Jpeg, 225, 340, 3, 1, 1, 0},
-    {"picture7.gif", Kind::Gif, 234, 347},
-    {"picture8.jpg", Kind::Jpeg, 589, 396, 3, 1, 1, 12},
-    {"tile.jpg", Kind::Jpeg, 85, 80, 3, 2, 2, 6},
+    {"picture0.jpg", Kind::Jpeg, 335, 317, 3, 2, 2, 8},  {"picture1.jpg", Kind::Jpeg, 196, 323, 3, 1, 1, 0},
+    {"picture2.jpg", Kind::Jpeg, 202, 270, 1, 1, 1, 0},  {"picture3.jpg", Kind::Jpeg, 269, 395, 3, 1, 1, 34},
+    {"picture4.jpg", Kind::Jpeg, 261, 338, 3, 1, 1, 0},  {"picture5.jpg", Kind::Jpeg, 277, 323, 3, 1, 1, 0},
+    {"picture6.jpg", Kind::Jpeg, 225, 340, 3, 1, 1, 0},  {"picture7.gif", Kind::Gif, 234, 347},
+    {"picture8.jpg", Kind::Jpeg, 589, 396, 3, 1, 1, 12}, {"tile.jpg", Kind::Jpeg, 85, 80, 3, 2, 2, 6},
 };
 
-std::vector<ImageCase> jpegCases()
-{
+std::vector<ImageCase> jpegCases() {
     std::vector<ImageCase> out;
-    for (const auto &c : kImages)
-        if (c.kind == Kind::Jpeg)
-            out.push_back(c);
+    for (const auto& c : kImages)
+        if (c.kind == Kind::Jpeg) out.push_back(c);
     return out;
 }
 
-QString resourcePath(const char *name) { return QStringLiteral(":/assets/") + QLatin1String(name); }
+QString resourcePath(const char* name) { return QStringLiteral(":/assets/") + QLatin1String(name); }
 
-QByteArray readResource(const char *name)
-{
+QByteArray readResource(const char* name) {
     QFile f(resourcePath(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
 }
 
-int u8(const QByteArray &b, qsizetype i) { return static_cast<std::uint8_t>(b.at(i)); }
-int be16(const QByteArray &b, qsizetype i) { return u8(b, i) << 8 | u8(b, i + 1); }
-int le16(const QByteArray &b, qsizetype i) { return u8(b, i) | u8(b, i + 1) << 8; }
-std::uint32_t le32(const QByteArray &b, qsizetype i)
-{
+int u8(const QByteArray& b, qsizetype i) { return static_cast<std::uint8_t>(b.at(i)); }
+int be16(const QByteArray& b, qsizetype i) { return u8(b, i) << 8 | u8(b, i + 1); }
+int le16(const QByteArray& b, qsizetype i) { return u8(b, i) | u8(b, i + 1) << 8; }
+std::uint32_t le32(const QByteArray& b, qsizetype i) {
     return std::uint32_t(le16(b, i)) | std::uint32_t(le16(b, i + 2)) << 16;
 }
 
@@ -85,7 +75,7 @@ struct Component {
 };
 
 struct JpegLayout {
-    bool jfifFirst = false;  // APP0 "JFIF\0" right after SOI
+    bool jfifFirst = false;         // APP0 "JFIF\0" right after SOI
     std::vector<int> frameMarkers;  // every SOFn seen
     int precision = 0, width = 0, height = 0;
     std::vector<Component> components;
@@ -98,8 +88,7 @@ struct JpegLayout {
     QString error;
 };
 
-JpegLayout parseJpeg(const QByteArray &b)
-{
+JpegLayout parseJpeg(const QByteArray& b) {
     JpegLayout j;
     if (b.size() < 4 || u8(b, 0) != 0xFF || u8(b, 1) != 0xD8) {
         j.error = "no SOI";
@@ -117,16 +106,14 @@ JpegLayout parseJpeg(const QByteArray &b)
             j.endsWithEoi = (p + 2 == b.size());
             return j;
         }
-        if (p + 4 > b.size())
-            break;
+        if (p + 4 > b.size()) break;
         const int len = be16(b, p + 2);
         const qsizetype body = p + 4;
         if (body + len - 2 > b.size()) {
             j.error = "segment runs past the end";
             return j;
         }
-        if (first && marker == 0xE0 && len >= 16 && b.mid(body, 5) == QByteArray("JFIF\0", 5))
-            j.jfifFirst = true;
+        if (first && marker == 0xE0 && len >= 16 && b.mid(body, 5) == QByteArray("JFIF\0", 5)) j.jfifFirst = true;
         first = false;
 
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
@@ -152,15 +139,13 @@ JpegLayout parseJpeg(const QByteArray &b)
             // stuffed 0xFF00 nor a restart marker.
             int expected = 0;
             for (; p + 1 < b.size(); ++p) {
-                if (u8(b, p) != 0xFF)
-                    continue;
+                if (u8(b, p) != 0xFF) continue;
                 const int next = u8(b, p + 1);
                 if (next == 0x00) {
                     ++p;
                 } else if (next >= 0xD0 && next <= 0xD7) {
                     ++j.restartMarkers;
-                    if (next - 0xD0 != expected)
-                        j.restartsInSequence = false;
+                    if (next - 0xD0 != expected) j.restartsInSequence = false;
                     expected = (expected + 1) % 8;
                     ++p;
                 } else {
@@ -175,9 +160,8 @@ JpegLayout parseJpeg(const QByteArray &b)
 
 class JpegFile : public ::testing::TestWithParam<ImageCase> {};
 
-TEST_P(JpegFile, IsBaselineHuffmanJfifWithTheExpectedFrame)
-{
-    const ImageCase &c = GetParam();
+TEST_P(JpegFile, IsBaselineHuffmanJfifWithTheExpectedFrame) {
+    const ImageCase& c = GetParam();
     const JpegLayout j = parseJpeg(readResource(c.name));
     ASSERT_TRUE(j.error.isEmpty()) << j.error.toStdString();
     EXPECT_TRUE(j.jfifFirst);
@@ -199,9 +183,8 @@ TEST_P(JpegFile, IsBaselineHuffmanJfifWithTheExpectedFrame)
     }
 }
 
-TEST_P(JpegFile, RestartMarkersMatchTheInterval)
-{
-    const ImageCase &c = GetParam();
+TEST_P(JpegFile, RestartMarkersMatchTheInterval) {
+    const ImageCase& c = GetParam();
     const JpegLayout j = parseJpeg(readResource(c.name));
     ASSERT_TRUE(j.error.isEmpty()) << j.error.toStdString();
     if (c.restartInterval == 0) {
@@ -221,15 +204,12 @@ TEST_P(JpegFile, RestartMarkersMatchTheInterval)
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, JpegFile, ::testing::ValuesIn(jpegCases()),
-                         [](const auto &info) {
-                             return QString(info.param.name).section('.', 0, 0).toStdString();
-                         });
+                         [](const auto& info) { return QString(info.param.name).section('.', 0, 0).toStdString(); });
 
 // ------------------------------------------------------------------ GIF
 
-TEST(GifFile, IsGif87aWithOneImageAndAFullGlobalPalette)
-{
-    const ImageCase &c = kImages[7];
+TEST(GifFile, IsGif87aWithOneImageAndAFullGlobalPalette) {
+    const ImageCase& c = kImages[7];
     ASSERT_EQ(c.kind, Kind::Gif);
     const QByteArray b = readResource(c.name);
     ASSERT_GT(b.size(), 13 + 768);
@@ -253,8 +233,7 @@ TEST(GifFile, IsGif87aWithOneImageAndAFullGlobalPalette)
         EXPECT_EQ(le16(b, p + 7), c.height);
         EXPECT_EQ(u8(b, p + 9) & 0x80, 0) << "local colour table";
         p += 10 + 1;  // descriptor, LZW minimum code size
-        while (p < b.size() && u8(b, p) != 0)
-            p += 1 + u8(b, p);
+        while (p < b.size() && u8(b, p) != 0) p += 1 + u8(b, p);
         ++p;  // block terminator
     }
     EXPECT_EQ(images, 1);
@@ -267,9 +246,8 @@ TEST(GifFile, IsGif87aWithOneImageAndAFullGlobalPalette)
 
 class DecodedImage : public ::testing::TestWithParam<ImageCase> {};
 
-TEST_P(DecodedImage, QtReadsItAtItsSize)
-{
-    const ImageCase &c = GetParam();
+TEST_P(DecodedImage, QtReadsItAtItsSize) {
+    const ImageCase& c = GetParam();
     QImageReader reader(resourcePath(c.name));
     EXPECT_EQ(reader.format(), c.kind == Kind::Jpeg ? QByteArray("jpeg") : QByteArray("gif"));
     const QImage img = reader.read();
@@ -280,14 +258,11 @@ TEST_P(DecodedImage, QtReadsItAtItsSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, DecodedImage, ::testing::ValuesIn(kImages),
-                         [](const auto &info) {
-                             return QString(info.param.name).replace('.', '_').toStdString();
-                         });
+                         [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
 
 // ------------------------------------------------------------------ ICO
 
-TEST(IconFile, HoldsSixPaletteBitmapsWithMasks)
-{
+TEST(IconFile, HoldsSixPaletteBitmapsWithMasks) {
     const QByteArray b = readResource("velquine.ico");
     ASSERT_GE(b.size(), 6);
     EXPECT_EQ(le16(b, 0), 0);
@@ -332,8 +307,7 @@ TEST(IconFile, HoldsSixPaletteBitmapsWithMasks)
     EXPECT_EQ(seen, wanted);
 }
 
-TEST(IconFile, QtReadsEveryImageWithTransparentCorners)
-{
+TEST(IconFile, QtReadsEveryImageWithTransparentCorners) {
     QImageReader reader(resourcePath("velquine.ico"));
     ASSERT_EQ(reader.imageCount(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -353,11 +327,9 @@ TEST(IconFile, QtReadsEveryImageWithTransparentCorners)
 
 // ------------------------------------------------------------------ resources
 
-TEST(AssetResources, EmbedExactlyTheExpectedFiles)
-{
+TEST(AssetResources, EmbedExactlyTheExpectedFiles) {
     QStringList expected;
-    for (const auto &c : kImages)
-        expected << QString(c.name);
+    for (const auto& c : kImages) expected << QString(c.name);
     expected << "velquine.ico";
     expected.sort();
     EXPECT_EQ(QDir(":/assets").entryList(QDir::Files, QDir::Name), expected);

@@ -39,9 +39,7 @@ bool IpSeesADefaultRoute() {
     return any;
 }
 
-TEST(DialUpFlag, TheFlagAgreesWithTheKernelsRoutes) {
-    EXPECT_EQ(Flag(), IpSeesADefaultRoute() ? 1 : 0);
-}
+TEST(DialUpFlag, TheFlagAgreesWithTheKernelsRoutes) { EXPECT_EQ(Flag(), IpSeesADefaultRoute() ? 1 : 0); }
 
 // In a network namespace of its own the machine starts with no route at all; a default route
 // that comes up sets the flag at the next read, and goes with its interface.
@@ -90,10 +88,22 @@ TEST(DefaultRoute, CountsOnlyUsableDefaultRoutesThroughInterfacesThatAreUp) {
         {"IPv4 default", h + Ipv4Subnet + Ipv4Default, "", {"eth0", "lo"}, true},
         {"IPv4 default, interface down", h + Ipv4Default, "", {"lo"}, false},
         {"IPv4 subnet only", h + Ipv4Subnet, Ipv6Subnet, {"eth0", "lo"}, false},
-        {"IPv4 default not up", h + "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n", "", {"eth0"}, false},
-        {"IPv4 reject default", h + "eth0\t00000000\t00000000\t0201\t0\t0\t0\t00000000\t0\t0\t0\n", "", {"eth0"}, false},
+        {"IPv4 default not up",
+         h + "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n",
+         "",
+         {"eth0"},
+         false},
+        {"IPv4 reject default",
+         h + "eth0\t00000000\t00000000\t0201\t0\t0\t0\t00000000\t0\t0\t0\n",
+         "",
+         {"eth0"},
+         false},
         {"IPv4 0.0.0.0/1", h + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000080\t0\t0\t0\n", "", {"eth0"}, false},
-        {"IPv4 default on loopback", h + "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", "", {"lo"}, true},
+        {"IPv4 default on loopback",
+         h + "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n",
+         "",
+         {"lo"},
+         true},
         {"IPv6 default only", h, std::string(Ipv6Subnet) + Ipv6Default + Ipv6LoopbackReject, {"eth0", "lo"}, true},
         {"IPv6 default, interface down", h, Ipv6Default, {"lo"}, false},
         {"IPv6 loopback reject only", h, Ipv6LoopbackReject, {"eth0", "lo"}, false},

@@ -38,25 +38,21 @@ TEST_P(ImageFromZPixmapTest, ReadsEveryPixelInItsPlace) {
 const LayoutCase kLayouts[] = {
     {"depth 24, 32 bits, LSB first",
      {32, 32, false, 0xff0000, 0x00ff00, 0x0000ff},
-     {0, 0, 255, 0x11, 0, 255, 0, 0x22, 255, 0, 0, 0x33,
-      255, 255, 255, 0, 0, 0, 0, 0, 32, 64, 128, 0}},
+     {0, 0, 255, 0x11, 0, 255, 0, 0x22, 255, 0, 0, 0x33, 255, 255, 255, 0, 0, 0, 0, 0, 32, 64, 128, 0}},
     {"depth 32 with alpha, MSB first",
      {32, 32, true, 0xff0000, 0x00ff00, 0x0000ff},
-     {0x80, 255, 0, 0, 0x80, 0, 255, 0, 0x80, 0, 0, 255,
-      0xff, 255, 255, 255, 0xff, 0, 0, 0, 0xff, 128, 64, 32}},
+     {0x80, 255, 0, 0, 0x80, 0, 255, 0, 0x80, 0, 0, 255, 0xff, 255, 255, 255, 0xff, 0, 0, 0, 0xff, 128, 64, 32}},
     {"red in the low byte",
      {32, 32, false, 0x0000ff, 0x00ff00, 0xff0000},
-     {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0,
-      255, 255, 255, 0, 0, 0, 0, 0, 128, 64, 32, 0}},
+     {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 0, 128, 64, 32, 0}},
     {"24 bits packed, rows padded to 32",
      {24, 32, false, 0xff0000, 0x00ff00, 0x0000ff},
-     {0, 0, 255, 0, 255, 0, 255, 0, 0, 0xaa, 0xaa, 0xaa,
-      255, 255, 255, 0, 0, 0, 32, 64, 128, 0xaa, 0xaa, 0xaa}},
+     {0, 0, 255, 0, 255, 0, 255, 0, 0, 0xaa, 0xaa, 0xaa, 255, 255, 255, 0, 0, 0, 32, 64, 128, 0xaa, 0xaa, 0xaa}},
     {"depth 30, ten bits a channel",
      {32, 32, false, 0x3ff00000, 0x000ffc00, 0x000003ff},
      // 1023 << 20, 1023 << 10, 1023; then all ones, 0, (512,256,128)
      {0x00, 0x00, 0xf0, 0x3f, 0x00, 0xfc, 0x0f, 0x00, 0xff, 0x03, 0x00, 0x00,
-      0xff, 0xff, 0xff, 0x3f, 0, 0, 0, 0, 0x80, 0x00, 0x04, 0x20}},
+      0xff, 0xff, 0xff, 0x3f, 0,    0,    0,    0,    0x80, 0x00, 0x04, 0x20}},
 };
 INSTANTIATE_TEST_SUITE_P(Layouts, ImageFromZPixmapTest, testing::ValuesIn(kLayouts));
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST_F(InstanceLockTest, SecondCopyThatStaysRunningCountsAfterTheFirstHasGone) {
     EXPECT_FALSE(StartCopy());     // the first copy, holding the primary lock
     EXPECT_TRUE(StartCopy(true));  // a settings box opened while it runs
     std::swap(children_[0], children_[1]);
-    KillLastCopy();                // the first copy ends
+    KillLastCopy();  // the first copy ends
     EXPECT_TRUE(InstanceLock().AnotherCopyRuns());
     KillLastCopy();
     EXPECT_FALSE(InstanceLock().AnotherCopyRuns());

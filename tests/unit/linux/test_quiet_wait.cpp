@@ -9,9 +9,9 @@
 #include <QEvent>
 #include <QObject>
 
+#include <unistd.h>
 #include <chrono>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 

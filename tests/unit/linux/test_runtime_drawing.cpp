@@ -100,7 +100,8 @@ TEST_F(RuntimeDrawingTest, MaskPenAndsAndPicturesIgnoreThePen) {
     const QImage image = ImageOf(form);
     for (const QPoint p : {QPoint(0, 0), QPoint(1023, 767), QPoint(200, 100), QPoint(9, 20), QPoint(30, 19)}) {
         const QRgb before = desktop.pixels.pixel(p);
-        EXPECT_EQ(image.pixel(p) & 0xFFFFFF, qRgb(qRed(before) & 0xAA, qGreen(before) & 0xD2, qBlue(before) & 0xFA) & 0xFFFFFF)
+        EXPECT_EQ(image.pixel(p) & 0xFFFFFF,
+                  qRgb(qRed(before) & 0xAA, qGreen(before) & 0xD2, qBlue(before) & 0xFA) & 0xFFFFFF)
             << p.x() << "," << p.y();
     }
     for (const QPoint p : {QPoint(10, 20), QPoint(29, 49), QPoint(20, 35)})

@@ -10,8 +10,8 @@ namespace {
 
 // The desktop of the test: one band per colour, each band a column of the screen.
 const QColor kBands[] = {
-    {255, 255, 255}, {0, 0, 0},     {128, 128, 128}, {192, 192, 192}, {200, 200, 200},
-    {255, 0, 0},     {0, 255, 0},   {0, 0, 255},     {0, 128, 128},
+    {255, 255, 255}, {0, 0, 0},   {128, 128, 128}, {192, 192, 192}, {200, 200, 200},
+    {255, 0, 0},     {0, 255, 0}, {0, 0, 255},     {0, 128, 128},
 };
 const unsigned kTinted[] = {
     0xAAD2FA, 0x000000, 0x808080, 0x80C0C0, 0x88C0C8, 0xAA0000, 0x00D200, 0x0000FA, 0x008080,
@@ -73,7 +73,10 @@ TEST_F(SaverBackdrop, TheDefaultTintMasksEveryChannel) {
 }
 
 TEST_F(SaverBackdrop, GivenColoursAreUsedUnchanged) {
-    const struct { OLE_COLOR color; const char* what; } table[] = {
+    const struct {
+        OLE_COLOR color;
+        const char* what;
+    } table[] = {
         {0x00FFFFFF, "white leaves the snapshot as it was"},
         {0x00000000, "black blacks it out"},
         {0x000000FF, "red keeps only the red channel"},

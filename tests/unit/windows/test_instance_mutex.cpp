@@ -12,7 +12,9 @@ namespace {
 
 class InstanceMutexTest : public testing::Test {
 protected:
-    std::unique_ptr<InstanceMutex> Copy() { return std::make_unique<InstanceMutex>(primary_.c_str(), presence_.c_str()); }
+    std::unique_ptr<InstanceMutex> Copy() {
+        return std::make_unique<InstanceMutex>(primary_.c_str(), presence_.c_str());
+    }
 
 private:
     // Names no other run shares.

@@ -78,7 +78,8 @@ int resources() {
         say("icon-group %s %u", name.c_str(), dir && size >= 6 ? dir[2] : 0u);
     }
     for (int side : {16, 32, 48}) {
-        HICON icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON, side, side, 0));
+        HICON icon =
+            static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON, side, side, 0));
         ICONINFO info = {};
         BITMAP bitmap = {};
         if (icon && GetIconInfo(icon, &info)) {
@@ -110,7 +111,8 @@ int resources() {
     UINT productSize = 0;
     if (!info.empty() && GetFileVersionInfoA(path, 0, static_cast<DWORD>(info.size()), info.data()) &&
         VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedSize) && fixed) {
-        VerQueryValueA(info.data(), "\\StringFileInfo\\040904B0\\ProductVersion", reinterpret_cast<void**>(&product), &productSize);
+        VerQueryValueA(info.data(), "\\StringFileInfo\\040904B0\\ProductVersion", reinterpret_cast<void**>(&product),
+                       &productSize);
         say("version %lu.%lu.%lu.%lu %s", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
             HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS), product ? product : "");
     } else {
@@ -132,9 +134,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             static_cast<int>(static_cast<short>(HIWORD(lParam))));
         PostQuitMessage(exitStatus);
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(exitStatus);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(exitStatus); return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -151,8 +151,8 @@ int window(const char* rgb, int status) {
     windowClass.lpszClassName = "VelquineProbe";
     RegisterClassA(&windowClass);
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, windowClass.lpszClassName, kTitle, WS_POPUP | WS_VISIBLE,
-                                0, 0, width, height, nullptr, nullptr, instance, nullptr);
+    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, windowClass.lpszClassName, kTitle,
+                                WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, instance, nullptr);
     if (!hwnd) {
         say("no window %lu", GetLastError());
         return 100;

@@ -34,7 +34,6 @@ LONG RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, HKEY* phkResult);
 // lpReserved must be null. On entry *lpcbData is the buffer's size; a value longer than that
 // gives ERROR_MORE_DATA, copies nothing and sets *lpcbData to the size needed. On success
 // *lpcbData is the number of bytes written and *lpType (when given) the value's type.
-LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, DWORD* lpReserved, DWORD* lpType,
-                      BYTE* lpData, DWORD* lpcbData);
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData, DWORD* lpcbData);
 
 LONG RegCloseKey(HKEY hKey);

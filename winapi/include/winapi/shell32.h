@@ -27,5 +27,5 @@ inline constexpr INT SE_ERR_PNF = 3;       // no such directory
 inline constexpr INT SE_ERR_NOASSOC = 31;  // nothing to open it with
 #endif
 
-HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
-                        LPCSTR lpDirectory, INT nShowCmd);
+HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
+                        INT nShowCmd);

@@ -15,9 +15,7 @@
 
 namespace {
 
-bool Usable(unsigned long flags) {
-    return (flags & RTF_UP) && !(flags & RTF_REJECT);
-}
+bool Usable(unsigned long flags) { return (flags & RTF_UP) && !(flags & RTF_REJECT); }
 
 bool HexField(const std::string& text, unsigned long& value) {
     if (text.empty() || text.size() > 16) return false;
@@ -52,13 +50,12 @@ bool HasIpv6Default(std::istream& table, const InterfaceUpTest& isUp) {
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::string destination, prefix, source, sourcePrefix, nextHop, metric, refCnt, use, flags, device;
-        if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refCnt >>
-              use >> flags >> device))
+        if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refCnt >> use >>
+              flags >> device))
             continue;
         unsigned long prefixLength = 0, fl = 0;
         if (!HexField(prefix, prefixLength) || !HexField(flags, fl)) continue;
-        const bool anyDestination =
-            destination.size() == 32 && destination.find_first_not_of('0') == std::string::npos;
+        const bool anyDestination = destination.size() == 32 && destination.find_first_not_of('0') == std::string::npos;
         if (anyDestination && prefixLength == 0 && Usable(fl) && isUp(device)) return true;
     }
     return false;

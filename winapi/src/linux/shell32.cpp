@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Linux opener: xdg-open, started directly from an argument vector (no shell in between)
 // and detached by Qt's double fork, so it outlives us and never lingers as our zombie.
-#include "ShellPolicy.h"
 #include "winapi/shell32.h"
+#include "ShellPolicy.h"
 
 #include <QDir>
 #include <QFileInfo>

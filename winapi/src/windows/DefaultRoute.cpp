@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The routing table as Windows keeps it. The dial-up service's flag is gone from current
 // Windows, so a default route through an interface that is up stands in for it, as on Linux.
-#include <winsock2.h>
-#include <ws2ipdef.h>
 #include <iphlpapi.h>
 #include <netioapi.h>
+#include <winsock2.h>
+#include <ws2ipdef.h>
 
 #include "winapi/DefaultRoute.h"
 

@@ -17,9 +17,9 @@
 namespace backend {
 
 struct WindowStyle {
-    bool borderless = false;     // no title bar, no frame
+    bool borderless = false;  // no title bar, no frame
     bool showInTaskbar = true;
-    bool coversScreen = false;   // maximised and borderless: the whole screen, above all else
+    bool coversScreen = false;  // maximised and borderless: the whole screen, above all else
 };
 
 // What the window tells its form. The runtime runs the form's handlers from here, so a
@@ -49,10 +49,10 @@ public:
     virtual void SetVisible(bool visible) = 0;
     virtual bool IsVisible() const = 0;
     virtual void SetColors(Rgb back, Rgb fore) = 0;
-    virtual void SetFont(const Font& font) = 0;       // an empty name: the default font
+    virtual void SetFont(const Font& font) = 0;  // an empty name: the default font
     virtual void SetCaption(const std::string& caption) = 0;
-    virtual void SetGraphical(bool graphical) = 0;   // a button's face in its back colour
-    virtual void SetOpaque(bool opaque) = 0;         // a label's background
+    virtual void SetGraphical(bool graphical) = 0;  // a button's face in its back colour
+    virtual void SetOpaque(bool opaque) = 0;        // a label's background
     // At its own size from the top-left corner, or stretched over the control; null: none.
     virtual void SetPicture(std::shared_ptr<const Image> picture, bool stretch) = 0;
 };
@@ -81,7 +81,7 @@ public:
     // shows it and repaints from it; it keeps its content when the window changes size.
     virtual void SetAutoRedraw(bool on) = 0;
     virtual Canvas& Backing() = 0;
-    virtual HDC BackingDC() = 0;          // a device context that draws into the backing
+    virtual HDC BackingDC() = 0;  // a device context that draws into the backing
     virtual std::shared_ptr<const Image> CopyOfBacking() = 0;
     // The window's background picture, shown under what a paint handler draws.
     virtual void SetBackgroundPicture(std::shared_ptr<const Image> picture) = 0;

@@ -8,9 +8,9 @@
 
 // How the X server lays out the pixels of a ZPixmap image (from its setup and the visual).
 struct ZPixmapLayout {
-    int bitsPerPixel = 32;         // 16, 24 or 32
-    int scanlinePad = 32;          // each row starts on this many bits
-    bool msbFirst = false;         // the server's image byte order
+    int bitsPerPixel = 32;  // 16, 24 or 32
+    int scanlinePad = 32;   // each row starts on this many bits
+    bool msbFirst = false;  // the server's image byte order
     std::uint32_t redMask = 0xff0000, greenMask = 0x00ff00, blueMask = 0x0000ff;
 };
 

@@ -12,7 +12,7 @@
 
 class InstanceMutex : public InstanceService {
 public:
-    InstanceMutex();   // the names in the session's namespace
+    InstanceMutex();  // the names in the session's namespace
     // Names of one's own, for tests that stand for two programs in one process.
     InstanceMutex(const char* primaryName, const char* presenceName);
     ~InstanceMutex() override;

@@ -2,8 +2,8 @@
 #pragma once
 // A picture as the Win32 backend holds it: its pixels in a DIB, the same picture scaled to the
 // size it was last drawn at, and for an icon file the icons Windows shows on a window.
-#include "win32backend/Dib.h"
 #include "backend/Image.h"
+#include "win32backend/Dib.h"
 
 #include <memory>
 #include <string>

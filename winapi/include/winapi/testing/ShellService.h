@@ -7,6 +7,6 @@
 
 struct ShellService {
     virtual ~ShellService() = default;
-    virtual HINSTANCE Execute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
-                              LPCSTR lpDirectory, INT nShowCmd) = 0;
+    virtual HINSTANCE Execute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
+                              INT nShowCmd) = 0;
 };
