@@ -9,12 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-
-backend::ControlKind PeerKind(int kind) { return static_cast<backend::ControlKind>(kind); }
-
-}  // namespace
-
 Control::Impl::Impl(Form& f, backend::ControlKind kind, std::function<void()> onClick)
     : form(f), peer(FormAccess::Of(f).window->MakeControl(kind, std::move(onClick))) {}
 
@@ -29,9 +23,8 @@ void Control::Impl::FitToPicture() {
     ApplyGeometry();
 }
 
-Control::Control(Form& form, Kind kind, std::function<void()> onClick)
-    : d_(std::make_unique<Impl>(form, PeerKind(static_cast<int>(kind)), std::move(onClick))) {
-    FormAccess::Of(form).controls.push_back(this);
+Control::Control(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {
+    FormAccess::Of(d_->form).controls.push_back(this);
 }
 
 Control::~Control() { std::erase(FormAccess::Of(d_->form).controls, this); }
@@ -64,11 +57,11 @@ void Control::SetFont(const Font& font) { d_->peer->SetFont(font); }
 // Command button ------------------------------------------------------------------------------
 
 CommandButton::CommandButton(Form& form)
-    : Control(form, Kind::CommandButton, [this] {
+    : Control(std::make_unique<Impl>(form, backend::ControlKind::CommandButton, [this] {
           Dispatch([this] {
               if (OnClick) OnClick();
           });
-      }) {
+      })) {
     d_->takesFocus = true;
     d_->ApplyColors();
 }
@@ -81,7 +74,7 @@ void CommandButton::SetGraphicalStyle(bool graphical) { d_->peer->SetGraphical(g
 
 // Label ---------------------------------------------------------------------------------------
 
-Label::Label(Form& form) : Control(form, Kind::Label) {
+Label::Label(Form& form) : Control(std::make_unique<Impl>(form, backend::ControlKind::Label)) {
     d_->ApplyColors();
     SetBackStyle(vbOpaque);
 }
@@ -94,7 +87,7 @@ void Label::SetBackStyle(int style) { d_->peer->SetOpaque(style == vbOpaque); }
 
 // Picture box and image -----------------------------------------------------------------------
 
-PictureBox::PictureBox(Form& form) : Control(form, Kind::PictureBox) {
+PictureBox::PictureBox(Form& form) : Control(std::make_unique<Impl>(form, backend::ControlKind::PictureBox)) {
     d_->backColor = vbWindowBackground;
     d_->foreColor = vbWindowText;
     d_->ApplyColors();
@@ -111,7 +104,7 @@ void PictureBox::SetAutoSize(bool on) {
 }
 void PictureBox::SetBorderStyle(int) {}  // drawn without a border either way
 
-ImageBox::ImageBox(Form& form) : Control(form, Kind::Image) {}
+ImageBox::ImageBox(Form& form) : Control(std::make_unique<Impl>(form, backend::ControlKind::Image)) {}
 void ImageBox::SetPicture(const Picture& picture) {
     d_->picture = picture;
     d_->ApplyPicture();

@@ -8,7 +8,8 @@
 #include <string>
 
 struct Control::Impl {
-    Impl(Form& form, backend::ControlKind kind, std::function<void()> onClick);
+    // onClick: what the backend calls when the control is clicked (buttons only).
+    Impl(Form& form, backend::ControlKind kind, std::function<void()> onClick = nullptr);
 
     Form& form;
     std::unique_ptr<backend::ControlPeer> peer;

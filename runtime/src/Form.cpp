@@ -203,6 +203,11 @@ void Form::Impl::ApplyTabOrder() {
     std::vector<backend::ControlPeer*> peers;
     for (Control* c : order) peers.push_back(ControlAccess::Of(*c).peer.get());
     window->SetTabOrder(peers);
+    for (backend::ControlPeer* p : peers)
+        if (p->IsVisible()) {
+            p->Focus();  // the first visible one
+            break;
+        }
 }
 
 void Form::Impl::RequestClose(int unloadMode) {
@@ -253,4 +258,4 @@ void Form::Impl::Paint(backend::Canvas& canvas) {
     paintCanvas = nullptr;
 }
 
-void Form::Impl::CloseRequested(int unloadMode) { RequestClose(unloadMode); }
+void Form::Impl::CloseRequested() { RequestClose(vbFormControlMenu); }

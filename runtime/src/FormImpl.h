@@ -41,7 +41,7 @@ struct Form::Impl : backend::WindowEvents {
     void MouseMove(int buttons, int shift, double x, double y) override;
     void KeyDown(int keyCode, int shift) override;
     void Paint(backend::Canvas& window) override;
-    void CloseRequested(int unloadMode) override;
+    void CloseRequested() override;
 };
 
 // The runtime's way into a form: its state and its protected handlers.

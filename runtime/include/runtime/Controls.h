@@ -33,11 +33,10 @@ public:
     void SetFont(const Font& font);
 
 protected:
-    enum class Kind { CommandButton, Label, PictureBox, Image };
-    // onClick: what the backend calls when the control is clicked (buttons only).
-    Control(Form& form, Kind kind, std::function<void()> onClick = nullptr);
-
     struct Impl;
+    // The control's settings and its peer in the window, made by the kind of control.
+    explicit Control(std::unique_ptr<Impl> impl);
+
     friend struct ControlAccess;  // the runtime's way in
     std::unique_ptr<Impl> d_;
 };

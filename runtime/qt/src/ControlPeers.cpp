@@ -169,6 +169,8 @@ void QtControlPeer::SetGraphical(bool graphical) {
 
 void QtControlPeer::SetOpaque(bool opaque) { widget_->setAutoFillBackground(opaque); }
 
+void QtControlPeer::Focus() { widget_->setFocus(Qt::TabFocusReason); }
+
 void QtControlPeer::SetPicture(std::shared_ptr<const backend::Image> picture, bool stretch) {
     if (auto* view = dynamic_cast<PictureWidget*>(widget_))
         view->SetPicture(std::static_pointer_cast<const QtImage>(std::move(picture)), stretch);

@@ -61,6 +61,7 @@ public:
     void SetGraphical(bool graphical) override;
     void SetOpaque(bool opaque) override;
     void SetPicture(std::shared_ptr<const backend::Image> picture, bool stretch) override;
+    void Focus() override;
 
     QWidget* Widget() const { return widget_; }
 

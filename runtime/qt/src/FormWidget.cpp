@@ -43,8 +43,6 @@ int KeyCode(int qtKey) {
     }
 }
 
-constexpr int kCloseFromControlMenu = 0;
-
 }  // namespace
 
 FormWidget::FormWidget(FormWindow& window) : window_(window) {
@@ -95,7 +93,7 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
 
 void FormWidget::closeEvent(QCloseEvent* event) {
     event->ignore();  // the form decides, and unloads itself
-    window_.events.CloseRequested(kCloseFromControlMenu);
+    window_.events.CloseRequested();
 }
 
 void FormWidget::resizeEvent(QResizeEvent*) { window_.Resized(); }

@@ -437,11 +437,6 @@ void FormWindow::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
     std::vector<QWidget*> widgets;
     for (backend::ControlPeer* p : order) widgets.push_back(static_cast<QtControlPeer*>(p)->Widget());
     for (std::size_t i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(widgets[i - 1], widgets[i]);
-    for (QWidget* w : widgets)
-        if (!w->isHidden()) {
-            w->setFocus(Qt::TabFocusReason);
-            break;
-        }
 }
 
 // The form's device context ---------------------------------------------------------------------

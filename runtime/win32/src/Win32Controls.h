@@ -30,7 +30,7 @@ public:
 
     HWND Button() const { return button_; }
     void Click();
-    void Focus();
+    void Focus() override;
     // The button's face, for WM_DRAWITEM.
     void DrawButton(const DRAWITEMSTRUCT& item) const;
     // A label or picture, on its form's paint.

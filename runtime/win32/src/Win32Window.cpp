@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kCloseFromControlMenu = 0;
-
 RECT ToRect(backend::Rect r) { return RECT{r.x, r.y, r.Right(), r.Bottom()}; }
 
 backend::Rect ClientArea(HWND window) {
@@ -303,7 +301,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM w, LPARAM l) {
         events_.KeyDown(static_cast<int>(w), ShiftCode());
         return message == WM_SYSKEYDOWN ? DefWindowProcA(hwnd_, message, w, l) : 0;
     case WM_CLOSE:
-        events_.CloseRequested(kCloseFromControlMenu);  // the form decides, and hides itself
+        events_.CloseRequested();  // the form decides, and hides itself
         return 0;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
@@ -340,11 +338,6 @@ void Win32Window::Forget(Win32ControlPeer* control) {
 void Win32Window::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
     tabOrder_.clear();
     for (backend::ControlPeer* p : order) tabOrder_.push_back(static_cast<Win32ControlPeer*>(p));
-    for (Win32ControlPeer* control : tabOrder_)
-        if (control->IsVisible()) {
-            control->Focus();
-            break;
-        }
 }
 
 void Win32Window::MoveFocus(Win32ControlPeer* from, bool backwards) {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The routing table as Windows keeps it. The dial-up service's flag is gone from current
 // Windows, so a default route through an interface that is up stands in for it, as on Linux.
-#include <iphlpapi.h>
-#include <netioapi.h>
+// Windows' own order: the sockets' types first, then the routing table's.
 #include <winsock2.h>
 #include <ws2ipdef.h>
+
+#include <iphlpapi.h>
+#include <netioapi.h>
 
 #include "winapi/DefaultRoute.h"
 

@@ -36,8 +36,8 @@ public:
     // The window must be drawn while the backing image is off: draw on `window`, which the
     // backend has filled with the background colour and picture, under the controls.
     virtual void Paint(Canvas& window) = 0;
-    // A request to close (the window manager's, the end of the session, a signal).
-    virtual void CloseRequested(int unloadMode) = 0;
+    // A request to close the window: the window manager's, or the host's window went away.
+    virtual void CloseRequested() = 0;
 };
 
 enum class ControlKind { CommandButton, Label, PictureBox, Image };
@@ -55,6 +55,8 @@ public:
     virtual void SetOpaque(bool opaque) = 0;        // a label's background
     // At its own size from the top-left corner, or stretched over the control; null: none.
     virtual void SetPicture(std::shared_ptr<const Image> picture, bool stretch) = 0;
+    // Takes the keyboard focus within its window (a control that can take it).
+    virtual void Focus() = 0;
 };
 
 class Window {
@@ -88,7 +90,7 @@ public:
 
     // onClick: for buttons, called on a click (the mouse, Enter or Space).
     virtual std::unique_ptr<ControlPeer> MakeControl(ControlKind kind, std::function<void()> onClick) = 0;
-    // The Tab order among the focusable controls; the first visible one takes the focus.
+    // The order in which Tab moves the focus among the focusable controls.
     virtual void SetTabOrder(const std::vector<ControlPeer*>& order) = 0;
 };
 
