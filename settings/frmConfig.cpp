@@ -49,7 +49,6 @@ FrmConfig::FrmConfig()
     Picture1.SetBackColor(vbWindowBackground);
     Picture1.SetForeColor(vbWindowText);
     Picture1.SetVisible(false);
-    Picture1.SetBorderStyle(0);
     Picture1.SetPicture(LoadResPicture(":/assets/tile.jpg"));
     Picture1.SetTabIndex(3);
 

@@ -102,7 +102,6 @@ void PictureBox::SetAutoSize(bool on) {
     d_->autoSize = on;
     d_->FitToPicture();
 }
-void PictureBox::SetBorderStyle(int) {}  // drawn without a border either way
 
 ImageBox::ImageBox(Form& form) : Control(std::make_unique<Impl>(form, backend::ControlKind::Image)) {}
 void ImageBox::SetPicture(const Picture& picture) {

@@ -14,17 +14,7 @@
 
 namespace {
 
-// The pens that a filled box can be drawn with here; the others have no use in the system.
-backend::Pen PenFor(int drawMode) {
-    switch (drawMode) {
-    case 6: return backend::Pen::Invert;
-    case 7: return backend::Pen::Xor;
-    case vbMaskPen: return backend::Pen::Mask;
-    case vbCopyPen: return backend::Pen::Copy;
-    case 15: return backend::Pen::Merge;
-    default: RaiseError(ErrInvalidProcedureCall);
-    }
-}
+backend::Pen PenFor(int drawMode) { return drawMode == vbMaskPen ? backend::Pen::Mask : backend::Pen::Copy; }
 
 bool Touches(const backend::Window& window, backend::Rect area) {
     const backend::Size size = window.ClientSize();
@@ -56,7 +46,8 @@ void Form::SetShowInTaskbar(bool show) {
 }
 bool Form::ShowInTaskbar() const { return d_->showInTaskbar; }
 
-// A borderless window has no buttons anyway; framed forms keep the system's.
+// No effect: the system sets it on a borderless form, which has no buttons, and framed forms
+// keep the window system's.
 void Form::SetControlBox(bool) {}
 
 void Form::SetIcon(const Picture& icon) {
@@ -131,8 +122,9 @@ void Form::SetPicture(const Picture& picture) {
 }
 Picture Form::GetPicture() const { return d_->picture; }
 
+// Only the pens that the system draws with: the others have no use in it.
 void Form::SetDrawMode(int mode) {
-    if (mode < 1 || mode > 16) RaiseError(ErrInvalidProcedureCall);
+    if (mode != vbMaskPen && mode != vbCopyPen) RaiseError(ErrInvalidProcedureCall);
     d_->drawMode = mode;
 }
 int Form::DrawMode() const { return d_->drawMode; }

@@ -24,4 +24,3 @@ void Timer::SetInterval(int milliseconds) {
     d_->peer->SetInterval(milliseconds);
 }
 int Timer::Interval() const { return d_->interval; }
-bool Timer::Enabled() const { return true; }

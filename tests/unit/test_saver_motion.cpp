@@ -176,7 +176,6 @@ TEST_F(SaverMotion, AStopInTheFirstPumpStillLetsTheFrameRunAll501) {
 TEST_F(SaverMotion, TimerRunsEvery30SecondsFromTheFormsCreation) {
     FrmSaver& saver = frmSaver();
     EXPECT_EQ(saver.Timer1.Interval(), 30000);
-    EXPECT_TRUE(saver.Timer1.Enabled());
     ASSERT_TRUE(saver.Timer1.OnTimer);
     saver.Timer1.OnTimer();
     EXPECT_EQ(saver.state.PicIndex.Value(), 1);

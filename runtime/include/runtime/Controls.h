@@ -66,9 +66,9 @@ public:
     explicit PictureBox(Form& form);
     void SetPicture(const Picture& picture);
     Picture GetPicture() const;
-    // On: the box takes its picture's size at one device pixel per picture pixel.
+    // On: the box takes its picture's size at one device pixel per picture pixel (a picture box
+    // has no border).
     void SetAutoSize(bool on);
-    void SetBorderStyle(int style);  // 0: none
 };
 
 // The Image control; it only holds and shows a picture.
@@ -90,7 +90,6 @@ public:
     Timer& operator=(const Timer&) = delete;
     void SetInterval(int milliseconds);  // 0 stops it
     int Interval() const;
-    bool Enabled() const;
     std::function<void()> OnTimer;
 
 private:

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The program's embedded picture files decoded ahead, on a thread of their
-// own, while the program starts. Decoded one after the other when their form was created, they
-// took a fifth of the saver's start-up; now the form's thread decodes only those it asks for
-// before the other thread has come to them.
+// The program's embedded picture files decoded ahead, on a thread of their own, while the
+// program starts, so that the start-up does not wait for them: the form's thread decodes only
+// those it asks for before the other thread has come to them.
 
 #include <QImage>
 #include <QString>

@@ -4,14 +4,7 @@
 #include <cstring>
 
 QPainter::CompositionMode CompositionFor(backend::Pen pen) {
-    switch (pen) {
-    case backend::Pen::Invert: return QPainter::RasterOp_NotDestination;
-    case backend::Pen::Xor: return QPainter::RasterOp_SourceXorDestination;
-    case backend::Pen::Mask: return QPainter::RasterOp_SourceAndDestination;
-    case backend::Pen::Merge: return QPainter::RasterOp_SourceOrDestination;
-    case backend::Pen::Copy: break;
-    }
-    return QPainter::CompositionMode_Source;
+    return pen == backend::Pen::Mask ? QPainter::RasterOp_SourceAndDestination : QPainter::CompositionMode_Source;
 }
 
 QColor ToQColor(backend::Rgb color) {

@@ -43,16 +43,7 @@ std::uint32_t PixelOf(const QColor& color) {
            static_cast<std::uint32_t>(color.blue());
 }
 
-std::uint32_t FunctionFor(backend::Pen pen) {
-    switch (pen) {
-    case backend::Pen::Invert: return XCB_GX_INVERT;
-    case backend::Pen::Xor: return XCB_GX_XOR;
-    case backend::Pen::Mask: return XCB_GX_AND;
-    case backend::Pen::Merge: return XCB_GX_OR;
-    case backend::Pen::Copy: break;
-    }
-    return XCB_GX_COPY;
-}
+std::uint32_t FunctionFor(backend::Pen pen) { return pen == backend::Pen::Mask ? XCB_GX_AND : XCB_GX_COPY; }
 
 xcb_rectangle_t ToX(const QRect& r) {
     return {static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()), static_cast<std::uint16_t>(r.width()),

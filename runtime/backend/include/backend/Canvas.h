@@ -8,13 +8,10 @@
 namespace backend {
 
 // The pens of a filled box, by their Windows numbers (R2_ codes, which are the runtime's
-// DrawMode values too).
+// DrawMode values too): the two the system draws with.
 enum class Pen {
-    Invert = 6,  // the pixel is inverted, whatever the colour
-    Xor = 7,     // pixel XOR colour
-    Mask = 9,    // pixel AND colour
-    Copy = 13,   // the colour replaces the pixel
-    Merge = 15,  // pixel OR colour
+    Mask = 9,   // pixel AND colour
+    Copy = 13,  // the colour replaces the pixel
 };
 
 class Canvas {
