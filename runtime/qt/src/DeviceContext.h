@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What an HDC stands for on Linux: a form's backing image, which can be drawn into, or the
-// screen, which can be read. A block copy between them goes on the X server where both are
-// there, and through the program's memory elsewhere.
-#include "ServerBacking.h"
+// screen, which can be read. A block copy between them goes on the window system's server
+// where both are there, and through the program's memory elsewhere.
+#include "Backing.h"
 #include "winapi/WinTypes.h"
 
 #include <QImage>
@@ -20,7 +20,7 @@ public:
 
     // As a source: the pixels of `area`, clipped to the context; null when there are none.
     virtual QImage Read(const QRect& area) = 0;
-    // As a source: the X server's drawable that holds the pixels, when it does.
+    // As a source: the server's drawable that holds the pixels, when it does.
     virtual std::optional<ServerSource> OnServer() { return std::nullopt; }
     // As a source: true for the screen's (the desktop's) context.
     virtual bool IsScreen() const { return false; }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FormWidget.h"
 
-#include "FormWindow.h"
+#include "QtWindow.h"
 #include "backend/StartupTrace.h"
 
 #include <QCloseEvent>
@@ -45,7 +45,7 @@ int KeyCode(int qtKey) {
 
 }  // namespace
 
-FormWidget::FormWidget(FormWindow& window) : window_(window) {
+FormWidget::FormWidget(QtWindow& window) : window_(window) {
     setMouseTracking(true);
     setAutoFillBackground(false);
     // The form itself is no Tab stop: its controls take the focus, and a full-screen form

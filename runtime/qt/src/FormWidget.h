@@ -4,11 +4,11 @@
 // painted, and hands mouse, key and close events to the form through its window's events.
 #include <QWidget>
 
-class FormWindow;
+class QtWindow;
 
 class FormWidget : public QWidget {
 public:
-    explicit FormWidget(FormWindow& window);
+    explicit FormWidget(QtWindow& window);
 
 protected:
     bool event(QEvent* event) override;
@@ -22,5 +22,5 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    FormWindow& window_;
+    QtWindow& window_;
 };

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "MonitorPanels.h"
 
-#include "FormWindow.h"
+#include "DevicePixels.h"
 #include "Pixels.h"
 #include "QtBackend.h"
+#include "QtWindow.h"
+#include "WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,25 +19,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QRect DeviceRect(const QRect& logical, qreal dpr) {
-    const int x0 = static_cast<int>(std::lround(logical.x() * dpr));
-    const int y0 = static_cast<int>(std::lround(logical.y() * dpr));
-    const int x1 = static_cast<int>(std::lround((logical.x() + logical.width()) * dpr));
-    const int y1 = static_cast<int>(std::lround((logical.y() + logical.height()) * dpr));
-    return QRect(x0, y0, x1 - x0, y1 - y0);
-}
-
-}  // namespace
-
 // A borderless window over one monitor, above everything like the form's own; what the mouse
 // does over it goes to the form's window, as if done there.
 class PanelWidget : public QWidget {
 public:
     PanelWidget(QWidget* form, const QRect& logical, QImage image) : form_(form), image_(std::move(image)) {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                       Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+        setWindowFlags(QtBackend::Get().System().CoverFlags(Qt::Window) | Qt::WindowDoesNotAcceptFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
@@ -82,7 +71,7 @@ void ApplyFills(QImage& image, const MonitorPanels::Fills& fills) {
     for (const auto& [color, pen] : fills) FillPixels(image, image.rect(), color, pen);
 }
 
-MonitorPanels::MonitorPanels(FormWindow& form) : form_(form) {
+MonitorPanels::MonitorPanels(QtWindow& form) : form_(form) {
     const auto schedule = [this] {
         if (updateDue_) return;
         updateDue_ = true;
@@ -106,10 +95,10 @@ MonitorPanels::MonitorPanels(FormWindow& form) : form_(form) {
 
 MonitorPanels::~MonitorPanels() = default;
 
-QRect MonitorPanels::FormArea() const { return form_.Widget()->geometry(); }
+QRect MonitorPanels::FormArea() const { return form_.Widget().geometry(); }
 
 QImage MonitorPanels::Backdrop(const QImage& desktop, const QRect& logical) const {
-    QImage image = DesktopPixels(desktop, DeviceRect(logical, form_.Dpr()));
+    QImage image = DesktopPixels(desktop, pixels::PlaceToDevice(logical, form_.Dpr()));
     ApplyFills(image, form_.BackdropFills());
     return image;
 }
@@ -136,10 +125,10 @@ void MonitorPanels::Update() {
             if (desktop.isNull()) desktop = QtBackend::Get().DesktopCapture().Grab();
             image = Backdrop(desktop, area);
         } else {
-            image = QImage(DeviceRect(area, form_.Dpr()).size(), QImage::Format_RGB32);
+            image = QImage(pixels::PlaceToDevice(area, form_.Dpr()).size(), QImage::Format_RGB32);
             image.fill(Qt::black);
         }
-        panels_.push_back(std::make_unique<PanelWidget>(form_.Widget(), area, std::move(image)));
+        panels_.push_back(std::make_unique<PanelWidget>(&form_.Widget(), area, std::move(image)));
         added = true;
     }
     if (added && visible_) SetVisible(true);
@@ -173,7 +162,7 @@ void MonitorPanels::SetVisible(bool visible) {
         panel->raise();
     }
     if (visible && !panels_.empty()) {
-        form_.Widget()->raise();  // over a panel that overlaps its monitor
+        form_.Widget().raise();  // over a panel that overlaps its monitor
         if (const QCursor* cursor = QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(*cursor);
     }
 }

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-class FormWindow;
+class QtWindow;
 class PanelWidget;
 
 class MonitorPanels : public QObject {
@@ -25,7 +25,7 @@ public:
     // The fills that make the backdrop: applied in order over the desktop's pixels.
     using Fills = std::vector<std::pair<QColor, backend::Pen>>;
 
-    explicit MonitorPanels(FormWindow& form);
+    explicit MonitorPanels(QtWindow& form);
     ~MonitorPanels() override;
 
     // The whole desktop was copied into the form: each panel takes its own monitor's part.
@@ -39,7 +39,7 @@ private:
     QImage Backdrop(const QImage& desktop, const QRect& logical) const;
     QRect FormArea() const;  // the form's window, logical pixels of the screen
 
-    FormWindow& form_;
+    QtWindow& form_;
     std::vector<std::unique_ptr<PanelWidget>> panels_;
     bool visible_ = false;
     bool updateDue_ = false;

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "QtBackend.h"
 
-#include "FormWindow.h"
-#include "HostWindow.h"
+#include "DevicePixels.h"
+#include "QtWindow.h"
 #include "Signals.h"
-#include "Xcb.h"
 #include "qtbackend/QtImage.h"
 
 #include <QAccessible>
@@ -20,8 +19,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <xcb/xcb.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,53 +27,6 @@
 namespace {
 
 QtBackend* theBackend = nullptr;
-
-const char* VisualClassName(std::uint8_t visualClass) {
-    switch (visualClass) {
-    case XCB_VISUAL_CLASS_STATIC_GRAY: return "StaticGray";
-    case XCB_VISUAL_CLASS_GRAY_SCALE: return "GrayScale";
-    case XCB_VISUAL_CLASS_STATIC_COLOR: return "StaticColor";
-    case XCB_VISUAL_CLASS_PSEUDO_COLOR: return "PseudoColor";
-    case XCB_VISUAL_CLASS_TRUE_COLOR: return "TrueColor";
-    case XCB_VISUAL_CLASS_DIRECT_COLOR: return "DirectColor";
-    default: return "unknown";
-    }
-}
-
-// Qt paints only on TrueColor visuals; on any other it fails at every paint, with a warning
-// each time. Say it once instead.
-bool VisualSupported(const xcb_screen_t* screen, std::string& failure) {
-    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
-        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
-            if (v.data->visual_id != screen->root_visual) continue;
-            if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && screen->root_depth >= 15) return true;
-            failure = "the screen's visual is not supported (depth " + std::to_string(screen->root_depth) + ", " +
-                      VisualClassName(v.data->_class) + "): TrueColor of 15 bits or more is needed";
-            return false;
-        }
-    return true;
-}
-
-// Qt aborts when it cannot open the display; say so in one line instead.
-bool DisplayOpens(std::string& failure) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && std::string(platform).rfind("xcb", 0) != 0) return true;
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        failure = "no display: DISPLAY is not set";
-        return false;
-    }
-    int number = 0;
-    xcb_connection_t* c = xcb_connect(display, &number);
-    bool ok = !xcb_connection_has_error(c);
-    if (!ok) {
-        failure = std::string("cannot open display ") + display;
-    } else if (const xcb_screen_t* screen = ScreenNumbered(c, number)) {
-        ok = VisualSupported(screen, failure);
-    }
-    xcb_disconnect(c);
-    return ok;
-}
 
 // Qt warns, at every start, when $XDG_RUNTIME_DIR is not set (as for a saver that a host starts
 // bare) or is not a folder it likes, and then uses a folder of its own. The program never asks
@@ -90,12 +40,6 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     for (const char* start : runtimeFolder)
         if (message.startsWith(QLatin1String(start))) return;
     if (qtHandler) qtHandler(type, context, message);
-}
-
-std::string Hex(NativeWindow window) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(window));
-    return text;
 }
 
 // A blank override cursor hides the pointer over every window of the program.
@@ -156,9 +100,17 @@ QtBackend::~QtBackend() {
 }
 QtBackend& QtBackend::Get() { return *theBackend; }
 
+// The window system's part for this session.
+std::unique_ptr<WindowSystem> ChooseWindowSystem() { return MakeX11WindowSystem(); }
+
+WindowSystem& QtBackend::System() {
+    if (!system_) system_ = ChooseWindowSystem();
+    return *system_;
+}
+
 bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::ProgramEvents& events, std::string& failure) {
     if (app_) return true;
-    if (!DisplayOpens(failure)) return false;
+    if (!System().CanOpen(host, failure)) return false;
     // Qt's own event dispatcher, not GLib's: a frame's wait costs a fraction as much.
     const bool glibChosen = qEnvironmentVariableIsSet("QT_NO_GLIB");
     if (!glibChosen) qputenv("QT_NO_GLIB", "1");
@@ -167,7 +119,6 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     // transport makes the ask fail at once.
     const bool busChosen = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
     if (!busChosen) qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    if (host != NativeWindow::None) SetInHostWindow();
     qtHandler = qInstallMessageHandler(QuietMessages);
     app_ = std::make_unique<QApplication>(argc, argv);
     QAccessible::isActive();  // the bridge starts now, under that address
@@ -180,14 +131,7 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     QApplication::setFont(font);
     wake_ = std::make_unique<Wake>();
 
-    if (host != NativeWindow::None) {
-        if (!HostWindowExists(host)) {
-            failure = "no such window: " + Hex(host);
-            return false;
-        }
-        host_ = host;
-        hostCapture_ = std::make_unique<HostScreenCapture>(host);
-    }
+    if (host != NativeWindow::None && !system_->UseHost(host, failure)) return false;
     for (QScreen* screen : QGuiApplication::screens()) WatchScreen(screen);
     QObject::connect(app_.get(), &QGuiApplication::screenAdded, [this](QScreen* screen) {
         WatchScreen(screen);
@@ -215,9 +159,7 @@ const QtBackend::ScreenFacts& QtBackend::Screen() {
         if (QScreen* s = PrimaryScreen()) {
             const QRect g = s->geometry();
             const double dpr = s->devicePixelRatio();
-            screen_facts_ = {
-                g, dpr, s->logicalDotsPerInch(),
-                QSize(static_cast<int>(std::lround(g.width() * dpr)), static_cast<int>(std::lround(g.height() * dpr)))};
+            screen_facts_ = {g, dpr, s->logicalDotsPerInch(), pixels::SizeToDevice(g.size(), dpr)};
         }
         if (app_) factsGeneration_ = screenGeneration_;
     }
@@ -225,8 +167,8 @@ const QtBackend::ScreenFacts& QtBackend::Screen() {
 }
 
 backend::Size QtBackend::ScreenPixels() {
-    if (host_ != NativeWindow::None) {
-        const QSize size = HostWindowPixelSize(host_);
+    if (System().InHost()) {
+        const QSize size = system_->HostPixelSize();
         return {size.width(), size.height()};
     }
     const QSize pixels = Screen().pixels;
@@ -237,7 +179,7 @@ double QtBackend::TwipsPerPixelX() { return 1440.0 / Screen().logicalDpi / Scree
 double QtBackend::TwipsPerPixelY() { return 1440.0 / Screen().logicalDpi / Screen().dpr; }
 
 std::unique_ptr<backend::Window> QtBackend::MakeWindow(backend::WindowEvents& events) {
-    return std::make_unique<FormWindow>(*this, events);
+    return std::make_unique<QtWindow>(*this, events);
 }
 
 std::unique_ptr<backend::TimerPeer> QtBackend::MakeTimer(std::function<void()> onTick) {
@@ -293,15 +235,12 @@ void QtBackend::QuitLoops() { QCoreApplication::exit(0); }
 
 MessageBoxService& QtBackend::MessageBoxes() { return messageBoxes; }
 
-ScreenCapture& QtBackend::DesktopCapture() {
-    return Seam<ScreenCapture>::Or(hostCapture_ ? static_cast<ScreenCapture&>(*hostCapture_) : screen_);
-}
+ScreenCapture& QtBackend::DesktopCapture() { return Seam<ScreenCapture>::Or(System().Desktop()); }
 
 QPoint QtBackend::DesktopOrigin() {
-    if (host_ != NativeWindow::None) return {};
+    if (System().InHost()) return {};
     const ScreenFacts& s = Screen();
-    return QPoint(static_cast<int>(std::lround(s.geometry.x() * s.dpr)),
-                  static_cast<int>(std::lround(s.geometry.y() * s.dpr)));
+    return pixels::PlaceToDevice(s.geometry, s.dpr).topLeft();
 }
 
 int QtBackend::ChangeCursorCounter(bool show) {
@@ -318,8 +257,8 @@ void QtBackend::RestorePointer() {
 void QtBackend::Exit(int status) {
     // The application object's teardown takes tens of milliseconds (Qt's font database loads
     // fontconfig's whole configuration only to free it) and frees nothing that the kernel
-    // does not: send what is still to go to the X server, and end here.
-    if (xcb_connection_t* c = X11Connection()) xcb_flush(c);
+    // does not: send what is still to go to the window system, and end here.
+    if (system_) system_->Flush();
     std::fflush(nullptr);
     std::_Exit(status);
 }

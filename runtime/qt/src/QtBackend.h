@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The runtime's backend on Linux: Qt 6 Widgets over X11. It also keeps what the Linux
-// stand-ins of user32 and gdi32 need: the cursor's display counter and the desktop's pixels.
+// The runtime's backend on Linux: Qt 6 Widgets, over the window system's part that the session
+// calls for (WindowSystem). It also keeps what the Linux stand-ins of user32 and gdi32 need:
+// the cursor's display counter and the desktop's pixels.
 #include "DecodeAhead.h"
-#include "X11ScreenCapture.h"
+#include "WindowSystem.h"
 #include "backend/Backend.h"
-#include "qtbackend/HostScreenCapture.h"
-#include "qtbackend/InstanceLock.h"
 #include "qtbackend/Pointer.h"
 #include "qtbackend/QuietWait.h"
 
@@ -38,13 +37,14 @@ public:
     void RunLoop() override;
     void QuitLoops() override;
     MessageBoxService& MessageBoxes() override;
-    InstanceService& Instance() override { return lock_; }
-    void RegisterRunningCopy() override { lock_.RegisterRunningCopy(); }
+    InstanceService& Instance() override { return System().Lock(); }
+    void RegisterRunningCopy() override { System().Lock().RegisterRunningCopy(); }
     void RestorePointer() override;
     [[noreturn]] void Exit(int status) override;
     void Close() override;
 
-    NativeWindow Host() const { return host_; }
+    // The window system's part, chosen when first asked for.
+    WindowSystem& System();
     // The primary screen's size (logical pixels), device pixel ratio and logical DPI, read
     // again only when a screen changed: the saver asks at every frame.
     struct ScreenFacts {
@@ -67,11 +67,8 @@ public:
     int ChangeCursorCounter(bool show);
 
 private:
+    std::unique_ptr<WindowSystem> system_;
     std::unique_ptr<QApplication> app_;
-    NativeWindow host_ = NativeWindow::None;
-    std::unique_ptr<HostScreenCapture> hostCapture_;
-    X11ScreenCapture screen_;
-    InstanceLock lock_;
     std::unique_ptr<DecodeAhead> decoder_ = std::make_unique<DecodeAhead>();
     // Ends a wait for events at its deadline: a timer event of its own, with no signal to send.
     class Wake : public QObject {

@@ -31,7 +31,8 @@ public:
         return pixels_.copy(onScreen & pixels_.rect());
     }
     bool IsScreen() const override { return true; }
-    // The X11 screen itself, not yet captured: a copy can go from it on the server.
+    // The screen as the window system's server holds it, not yet captured: a copy can go from
+    // it on the server.
     std::optional<ServerSource> OnServer() override {
         if (captured_) return std::nullopt;
         const auto screen = Desktop().OnServer();
@@ -44,7 +45,7 @@ private:
     bool captured_ = false;
 };
 
-// The desktop window has no window of its own on X11; one constant stands for it.
+// The desktop window has no window of its own here; one constant stands for it.
 HWND const kDesktopWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10010));
 
 }  // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The host's screenshot: X server images in their layouts, read as the pixels they show.
-#include "qtbackend/HostScreenCapture.h"
-#include "qtbackend/ZPixmap.h"
+#include "qtbackend/x11/HostScreenCapture.h"
+#include "qtbackend/x11/ZPixmap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The previous-instance test with real processes holding and losing the locks.
-#include "qtbackend/InstanceLock.h"
+#include "qtbackend/x11/InstanceLock.h"
 
 #include <gtest/gtest.h>
 

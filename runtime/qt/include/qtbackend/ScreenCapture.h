@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Where the Linux desktop DC's pixels come from: the X11 screen, or the snapshot that a
-// screen-saver host hands over. A test stands in for it with Seam<ScreenCapture>::Override.
+// Where the Linux desktop DC's pixels come from: the screen as the window system gives it, or
+// the snapshot that a screen-saver host hands over. A test stands in for it with
+// Seam<ScreenCapture>::Override.
 #include "base/Seam.h"
 
 #include <QImage>

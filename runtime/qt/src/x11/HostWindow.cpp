@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "HostWindow.h"
 
+#include "DevicePixels.h"
 #include "Xcb.h"
 
 #include <QAbstractNativeEventFilter>
@@ -130,9 +131,7 @@ private:
         if (!w || devicePixels.isEmpty()) return;
         area_ = devicePixels;
         knownArea = area_;
-        const qreal dpr = w->devicePixelRatio();
-        top_->setGeometry(qRound(area_.x() / dpr), qRound(area_.y() / dpr), qRound(area_.width() / dpr),
-                          qRound(area_.height() / dpr));
+        top_->setGeometry(pixels::PlaceToLogical(area_, w->devicePixelRatio()));
         ConfigureOwnWindow();
     }
 

@@ -12,8 +12,7 @@
 // Only for a window whose visual is true colour with 8 bits a channel (red in the high byte of
 // a 32-bit pixel, the server's byte order the program's); elsewhere Create gives null and the
 // form keeps its backing in memory of its own.
-#include "backend/Canvas.h"
-#include "qtbackend/QtImage.h"
+#include "Backing.h"
 
 #include <QColor>
 #include <QImage>
@@ -26,48 +25,41 @@
 #include <memory>
 #include <vector>
 
-// Pixels that the X server has: a drawable of that size, whether the windows on it count (they
-// do for the screen as the user sees it), and where a copy's (0, 0) lies on it.
-struct ServerSource {
-    xcb_drawable_t drawable;
-    QSize size;
-    bool includeInferiors;
-    QPoint origin;
-};
-
-class ServerBacking {
+class ServerBacking : public Backing {
 public:
-    // A pixmap of `size` for `window`, its content undefined; null when the window's visual is
-    // not one the pixmap can serve.
-    static std::unique_ptr<ServerBacking> Create(xcb_connection_t* c, xcb_window_t window, QSize size);
-    ~ServerBacking();
+    // A pixmap of `size` for `window`, which must have its native window; its content is
+    // undefined. Null when the window's visual is not one the pixmap can serve.
+    static std::unique_ptr<ServerBacking> Create(xcb_connection_t* c, BackingWindow& window, QSize size);
+    ~ServerBacking() override;
     ServerBacking(const ServerBacking&) = delete;
     ServerBacking& operator=(const ServerBacking&) = delete;
 
-    QSize Size() const { return size_; }
-    // Makes the pixmap `size`, keeping what it held; the rest takes `fill`. A new pixmap takes
-    // it too, unless the first thing drawn covers it all.
-    void Resize(QSize size, const QColor& fill);
-
-    void Fill(const QRect& area, const QColor& color, backend::Pen pen);
-    // Draws the picture scaled into `target`, and shows it on `window` at once unless that is
-    // none (a window not shown yet).
-    void Draw(const QtImage& image, const QRect& target, xcb_window_t window);
-    void Write(const QImage& pixels, QPoint at);
-    void Copy(const ServerSource& source, const QRect& area, QPoint at);
-    QImage Read(const QRect& area) const;
-    // A copy of the whole pixmap, kept by the server; its pixels are read back only if asked.
-    std::shared_ptr<const QtImage> Snapshot() const;
-
-    // Shows `area` (device pixels) of the pixmap on `window`, at the same place.
-    void Present(xcb_window_t window, const QRegion& area);
+    QSize Size() const override { return size_; }
+    // A new pixmap takes `fill` too, unless the first thing drawn covers it all.
+    void Resize(QSize size, const QColor& fill) override;
+    void Fill(const QRect& area, const QColor& color, backend::Pen pen) override;
+    void Draw(const QtImage& image, const QRect& target) override;
+    void Write(const QImage& pixels, QPoint at) override;
+    bool Copy(const ServerSource& source, const QRect& area, QPoint at) override;
+    QImage Read(const QRect& area) override;
+    std::shared_ptr<const QtImage> Snapshot() override;
+    void Paint(const QRegion& logicalArea) override;
+    bool PaintsOnScreen() const override { return true; }
 
 private:
-    ServerBacking(xcb_connection_t* c, xcb_window_t root, std::uint8_t depth);
+    ServerBacking(xcb_connection_t* c, BackingWindow& window, xcb_window_t root, std::uint8_t depth);
+    // The window's own id (QWidget::winId() can still name one that a change of flags
+    // replaced); none before it has one.
+    xcb_window_t WindowId() const;
+    bool Shows() const;  // the window is shown and exposed
+    // Shows `area` (device pixels) of the pixmap on the window, once it shows.
+    void Changed(const QRegion& area);
+    void Present(xcb_window_t window, const QRegion& area);
     xcb_pixmap_t PictureOnServer(const QtImage& image, QSize size);
     void Upload(xcb_drawable_t target, QSize targetSize, const QImage& pixels, QPoint at);
 
     xcb_connection_t* c_;
+    BackingWindow& window_;
     xcb_window_t root_;
     std::uint8_t depth_;
     QSize size_;

@@ -7,16 +7,16 @@
 // presence lock, shared. Another copy runs exactly when the primary lock is taken, or when the
 // presence lock is. The kernel drops a dead copy's locks, so a crash leaves nothing stale.
 // The locks belong to the display (its host and number), however $DISPLAY spells it.
-#include "backend/Services.h"
+#include "qtbackend/CopyLock.h"
 
 #include <string>
 
-class InstanceLock : public InstanceService {
+class InstanceLock : public CopyLock {
 public:
     ~InstanceLock() override;
     bool AnotherCopyRuns() override;
     // Called once the program stays running after Main: registers it on the presence lock.
-    void RegisterRunningCopy();
+    void RegisterRunningCopy() override;
 
     // The first safe folder for the locks: $XDG_RUNTIME_DIR, else /tmp/velquine-UID,
     // else ~/.cache/velquine, the last two made with mode 0700. Empty when none can be had. A

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "qtbackend/InstanceLock.h"
+#include "qtbackend/x11/InstanceLock.h"
 
 #include <xcb/xcb.h>
 

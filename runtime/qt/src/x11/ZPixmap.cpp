@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "qtbackend/ZPixmap.h"
+#include "qtbackend/x11/ZPixmap.h"
 
 #include <bit>
 

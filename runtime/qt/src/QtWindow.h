@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A form's window on Qt: a top-level QWidget, its backing image (kept by the X server where it
-// can be), the device context over that image, the panels over the other monitors, and the
-// controls' widgets.
+// A form's window on Qt: a top-level QWidget, its backing image, the device context over that
+// image, the panels over the other monitors, and the controls' widgets. What is particular to
+// a window system it asks of that system's part (WindowSystem).
+#include "Backing.h"
 #include "DeviceContext.h"
 #include "MonitorPanels.h"
-#include "ServerBacking.h"
 #include "backend/Window.h"
 #include "qtbackend/QtImage.h"
 
@@ -17,13 +17,13 @@
 #include <vector>
 
 class FormWidget;
-class FormWindow;
 class QtBackend;
+class QtWindow;
 
 // The device context of a form: its backing image.
 class FormDeviceContext : public DeviceContext {
 public:
-    explicit FormDeviceContext(FormWindow& window) : window_(window) {}
+    explicit FormDeviceContext(QtWindow& window) : window_(window) {}
     QImage Read(const QRect& area) override;
     bool IsSurface() const override;
     void Write(const QImage& pixels, QPoint at) override;
@@ -31,13 +31,13 @@ public:
     void CopiedScreen(const QRect& area) override;
 
 private:
-    FormWindow& window_;
+    QtWindow& window_;
 };
 
-class FormWindow : public backend::Window, private backend::Canvas {
+class QtWindow : public backend::Window, private backend::Canvas, private BackingWindow {
 public:
-    FormWindow(QtBackend& backend, backend::WindowEvents& events);
-    ~FormWindow() override;
+    QtWindow(QtBackend& backend, backend::WindowEvents& events);
+    ~QtWindow() override;
 
     NativeWindow Handle() override;
     void SetCaption(const std::string& caption) override;
@@ -60,19 +60,16 @@ public:
                                                       std::function<void()> onClick) override;
     void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override;
 
-    // For the widget, the device context and the controls.
+    // For the widget, the device context, the panels and the controls.
     backend::WindowEvents& events;
-    QWidget* Widget() const;
+    QWidget& Widget() const override;
     bool AutoRedraw() const { return autoRedraw_; }
-    qreal Dpr() const;
-    // The backing image, sized to the window, keeping what it held: kept by the X server where
-    // it can be, in memory of our own elsewhere.
+    qreal Dpr() const override;
+    // The backing image, sized to the window, keeping what it held.
     void EnsureBacking();
     QImage ReadBacking(const QRect& area);
     void WriteBacking(const QImage& pixels, QPoint at);
     bool CopyOnServer(const ServerSource& source, const QRect& area, QPoint at);
-    // Shows a changed area (device pixels) of the backing on the window.
-    void BackingChanged(const QRect& deviceArea);
     // Paints the window: the backing image, or the background and then the form's Paint.
     void PaintWindow(QWidget& widget, const QRegion& logicalArea);
     void Resized();
@@ -88,7 +85,6 @@ public:
     void CopiedScreen(const QRect& deviceArea);
     bool HasDesktopBackdrop() const { return desktopBackdrop_; }
     const MonitorPanels::Fills& BackdropFills() const { return backdropFills_; }
-    QRect BackingRect() const;
 
 private:
     // The backing, as the form's canvas.
@@ -96,12 +92,12 @@ private:
     void DrawImage(const backend::Image& image, backend::Rect target) override;
 
     bool FullScreen() const { return style_.coversScreen; }
+    bool InHost() const;
+    QRect BackingRect() const;
     void NoteWholeFill(const QColor& color, backend::Pen pen);
-    void FillWithBackdrop(QImage& image) const;
+    void FillWithBackdrop(const QRect& grown);
     bool MayKeepBackingOnServer() const;
     void ApplyWindowFlags();
-    QRegion ToDevice(const QRegion& logicalArea) const;
-    xcb_window_t NativeId() const;
     QSize DevicePixelSize() const;
 
     QtBackend& backend_;
@@ -109,9 +105,7 @@ private:
     backend::WindowStyle style_;
     bool covers_ = false;  // CoverScreen was called
     bool autoRedraw_ = false;
-    // Device pixels, kept while AutoRedraw is on: by the X server, or else in backing_.
-    std::unique_ptr<ServerBacking> server_;
-    QImage backing_;
+    std::unique_ptr<::Backing> backing_;  // kept while AutoRedraw is on
     QColor backColor_;
     std::shared_ptr<const QtImage> picture_;  // the background picture
     std::unique_ptr<FormDeviceContext> dc_;

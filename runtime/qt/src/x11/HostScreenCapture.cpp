@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "qtbackend/HostScreenCapture.h"
+#include "qtbackend/x11/HostScreenCapture.h"
 
 #include "HostWindow.h"
 #include "Xcb.h"
-#include "qtbackend/ZPixmap.h"
+#include "qtbackend/x11/ZPixmap.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "ControlPeers.h"
+#include "QtControls.h"
 
-#include "FormWindow.h"
 #include "Pixels.h"
+#include "QtWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -117,8 +117,8 @@ int Logical(int devicePixels, qreal dpr) { return static_cast<int>(std::lround(d
 
 }  // namespace
 
-QtControlPeer::QtControlPeer(FormWindow& window, backend::ControlKind kind, std::function<void()> onClick)
-    : window_(window), widget_(MakeWidget(window.Widget(), kind)) {
+QtControlPeer::QtControlPeer(QtWindow& window, backend::ControlKind kind, std::function<void()> onClick)
+    : window_(window), widget_(MakeWidget(&window.Widget(), kind)) {
     if (auto* button = dynamic_cast<ButtonWidget*>(widget_); button && onClick)
         QObject::connect(button, &QPushButton::clicked, [click = std::move(onClick)] { click(); });
     window_.AddControl(widget_);

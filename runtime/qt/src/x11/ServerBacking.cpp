@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ServerBacking.h"
 
+#include "DevicePixels.h"
 #include "Xcb.h"
+
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,19 +102,21 @@ QImage ReadDrawable(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& a
 
 }  // namespace
 
-std::unique_ptr<ServerBacking> ServerBacking::Create(xcb_connection_t* c, xcb_window_t window, QSize size) {
+std::unique_ptr<ServerBacking> ServerBacking::Create(xcb_connection_t* c, BackingWindow& window, QSize size) {
+    const QWindow* handle = window.Widget().windowHandle();
+    const auto id = handle ? static_cast<xcb_window_t>(handle->winId()) : xcb_window_t{XCB_WINDOW_NONE};
     std::uint8_t depth = 0;
     xcb_window_t root = XCB_WINDOW_NONE;
-    if (!c || window == XCB_WINDOW_NONE || size.isEmpty() || !ServesWindow(c, window, depth, root)) return nullptr;
+    if (!c || id == XCB_WINDOW_NONE || size.isEmpty() || !ServesWindow(c, id, depth, root)) return nullptr;
     // Pixmaps and graphics contexts are made on the root: the form's window may be made anew
     // (a change of its flags), and they serve every window of the root and the depth.
-    std::unique_ptr<ServerBacking> backing(new ServerBacking(c, root, depth));
+    std::unique_ptr<ServerBacking> backing(new ServerBacking(c, window, root, depth));
     backing->Resize(size, Qt::black);
     return backing;
 }
 
-ServerBacking::ServerBacking(xcb_connection_t* c, xcb_window_t root, std::uint8_t depth)
-    : c_(c), root_(root), depth_(depth) {
+ServerBacking::ServerBacking(xcb_connection_t* c, BackingWindow& window, xcb_window_t root, std::uint8_t depth)
+    : c_(c), window_(window), root_(root), depth_(depth) {
     const std::uint32_t noExposures = 0;
     gc_ = xcb_generate_id(c_);
     xcb_create_gc(c_, gc_, root_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -178,6 +184,7 @@ void ServerBacking::Fill(const QRect& area, const QColor& color, backend::Pen pe
     if (box.isEmpty()) return;
     Settle();
     FillBox(pixmap_, box, color, pen);
+    Changed(QRegion(box));
 }
 
 xcb_pixmap_t ServerBacking::PictureOnServer(const QtImage& image, QSize size) {
@@ -196,15 +203,16 @@ xcb_pixmap_t ServerBacking::PictureOnServer(const QtImage& image, QSize size) {
     return pixmap;
 }
 
-void ServerBacking::Draw(const QtImage& image, const QRect& target, xcb_window_t window) {
+// Onto the window at once, once it shows: its first exposure shows it whole.
+void ServerBacking::Draw(const QtImage& image, const QRect& target) {
     const QRect area = target & Whole();
     if (area.isEmpty()) return;
     FillIfNew();
     const xcb_pixmap_t picture = PictureOnServer(image, target.size());
     if (pending_.size() >= kPendingKept) PutPendingInPixmap();
     pending_.push_back({picture, target});
-    if (window == XCB_WINDOW_NONE) return;
-    CopyArea(c_, picture, window, gc_, area.topLeft() - target.topLeft(), area);
+    if (!Shows()) return;
+    CopyArea(c_, picture, WindowId(), gc_, area.topLeft() - target.topLeft(), area);
     xcb_flush(c_);
 }
 
@@ -250,30 +258,33 @@ void ServerBacking::Write(const QImage& pixels, QPoint at) {
     if (area != Whole()) FillIfNew();
     unfilled_ = false;
     Upload(pixmap_, size_, pixels, at);
+    Changed(QRegion(area));
 }
 
-void ServerBacking::Copy(const ServerSource& source, const QRect& asked, QPoint at) {
+bool ServerBacking::Copy(const ServerSource& source, const QRect& asked, QPoint at) {
     // What exists of the source, and where that lands within the pixmap: a request may be far
     // larger than both.
     const QRect request = asked.translated(source.origin);
     const QRect from = request & QRect(QPoint(0, 0), source.size);
     const QPoint landing = at + (from.topLeft() - request.topLeft());
     const QRect to = QRect(landing, from.size()) & Whole();
-    if (to.isEmpty()) return;
+    if (to.isEmpty()) return true;
     if (!pending_.empty()) PutPendingInPixmap();
     if (to != Whole()) FillIfNew();
     unfilled_ = false;
     CopyArea(c_, source.drawable, pixmap_, source.includeInferiors ? screenGc_ : gc_,
              from.topLeft() + (to.topLeft() - landing), to);
+    Changed(QRegion(to));
+    return true;
 }
 
-QImage ServerBacking::Read(const QRect& area) const {
-    const_cast<ServerBacking*>(this)->Settle();
+QImage ServerBacking::Read(const QRect& area) {
+    Settle();
     return ReadDrawable(c_, pixmap_, area & Whole());
 }
 
-std::shared_ptr<const QtImage> ServerBacking::Snapshot() const {
-    const_cast<ServerBacking*>(this)->Settle();
+std::shared_ptr<const QtImage> ServerBacking::Snapshot() {
+    Settle();
     auto copy = std::make_shared<SnapshotPixmap>(SnapshotPixmap{c_, xcb_generate_id(c_)});
     xcb_create_pixmap(c_, depth_, copy->pixmap, root_, static_cast<std::uint16_t>(size_.width()),
                       static_cast<std::uint16_t>(size_.height()));
@@ -281,6 +292,24 @@ std::shared_ptr<const QtImage> ServerBacking::Snapshot() const {
     const QSize size = size_;
     return std::make_shared<QtImage>(
         size, [copy, size] { return ReadDrawable(copy->c, copy->pixmap, QRect(QPoint(0, 0), size)); });
+}
+
+xcb_window_t ServerBacking::WindowId() const {
+    const QWindow* window = window_.Widget().windowHandle();
+    return window ? static_cast<xcb_window_t>(window->winId()) : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+bool ServerBacking::Shows() const {
+    const QWindow* window = window_.Widget().windowHandle();
+    return window && window->isExposed() && window_.Widget().isVisible();
+}
+
+void ServerBacking::Changed(const QRegion& area) {
+    if (Shows()) Present(WindowId(), area);
+}
+
+void ServerBacking::Paint(const QRegion& logicalArea) {
+    Present(WindowId(), pixels::CoveringDevice(logicalArea, window_.Dpr()));
 }
 
 void ServerBacking::Present(xcb_window_t window, const QRegion& area) {

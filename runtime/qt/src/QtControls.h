@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-class FormWindow;
+class QtWindow;
 
 // A push button; in the graphical style its face is one colour, the control's background,
 // with the classic raised edge and a dotted focus mark. Enter clicks it as Space does.
@@ -49,7 +49,7 @@ private:
 
 class QtControlPeer : public backend::ControlPeer {
 public:
-    QtControlPeer(FormWindow& window, backend::ControlKind kind, std::function<void()> onClick);
+    QtControlPeer(QtWindow& window, backend::ControlKind kind, std::function<void()> onClick);
     ~QtControlPeer() override;
 
     void SetGeometry(backend::Rect area) override;
@@ -66,6 +66,6 @@ public:
     QWidget* Widget() const { return widget_; }
 
 private:
-    FormWindow& window_;
+    QtWindow& window_;
     QWidget* widget_;  // a child of the window's widget; deleted with this peer
 };

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "MemoryBacking.h"
+
+#include "DevicePixels.h"
+#include "Pixels.h"
+
+#include <QPainter>
+#include <QWidget>
+
+void MemoryBacking::Resize(QSize size, const QColor& fill) {
+    if (image_.size() == size) return;
+    QImage grown(size, QImage::Format_RGB32);
+    grown.fill(fill);
+    if (!image_.isNull()) CopyPixels(grown, QPoint(0, 0), image_, image_.rect() & grown.rect());
+    image_ = std::move(grown);
+}
+
+void MemoryBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen) {
+    const QRect box = area & image_.rect();
+    if (box.isEmpty()) return;
+    FillPixels(image_, box, color, pen);
+    Changed(box);
+}
+
+void MemoryBacking::Draw(const QtImage& image, const QRect& target) {
+    const QRect area = target & image_.rect();
+    if (area.isEmpty()) return;
+    CopyPixels(image_, area.topLeft(), image.ScaledTo(target.size()), area.translated(-target.topLeft()));
+    Changed(area);
+}
+
+void MemoryBacking::Write(const QImage& pixels, QPoint at) {
+    const QRect area = QRect(at, pixels.size()) & image_.rect();
+    if (area.isEmpty()) return;
+    QPainter p(&image_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(area.topLeft(), pixels, area.translated(-at));
+    p.end();
+    Changed(area);
+}
+
+void MemoryBacking::Paint(const QRegion& logicalArea) {
+    QPainter p(&window_.Widget());
+    const qreal dpr = window_.Dpr();
+    for (const QRect& r : logicalArea) {
+        const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+        p.drawImage(QRectF(r), image_, source);
+    }
+}
+
+void MemoryBacking::Changed(const QRect& area) {
+    QWidget& widget = window_.Widget();
+    if (widget.isVisible()) widget.update(pixels::CoveringLogical(area, window_.Dpr()));
+}

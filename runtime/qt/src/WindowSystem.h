@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The part of the Qt backend that speaks to one window system: X11 (x11/) or Wayland
+// (wayland/). Everything else of the backend is Qt alone and reaches the window system only
+// through this. The part is chosen when the program starts (ChooseWindowSystem), from the
+// session it finds and the host mode, so that one binary serves every Linux session.
+#include "Backing.h"
+#include "qtbackend/CopyLock.h"
+#include "qtbackend/ScreenCapture.h"
+#include "runtime/NativeWindow.h"
+
+#include <QPoint>
+#include <QSize>
+#include <Qt>
+
+#include <memory>
+#include <string>
+
+class QWidget;
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    // Before the application object: whether the display opens and Qt can paint on it; when
+    // not, one line for the user in `failure`. Sets what Qt needs to open this platform, and
+    // to run in `host`, a screen-saver host's window (or None).
+    virtual bool CanOpen(NativeWindow host, std::string& failure) = 0;
+    // After it: from now on the program runs in `host`; false, with the line, when there is no
+    // such window.
+    virtual bool UseHost(NativeWindow host, std::string& failure) = 0;
+    virtual bool InHost() const = 0;
+    // The part of the host's window that can be seen, in its device pixels.
+    virtual QSize HostPixelSize() = 0;
+
+    // A full-screen form's window: its flags, before it is mapped, given those it would have as
+    // an ordinary window; its place over the primary monitor (or in the host's window); false,
+    // with nothing done, when no monitor is on.
+    virtual Qt::WindowFlags CoverFlags(Qt::WindowFlags ordinary) = 0;
+    virtual bool Cover(QWidget& window) = 0;
+    // The other monitors get panels of the form (see MonitorPanels).
+    virtual bool PanelsOverOtherMonitors() const = 0;
+    // Once shown: it stays above every other window and has every key and pointer event.
+    virtual void HoldScreen(QWidget& window) = 0;
+    // An ordinary form that shows in no task bar, before it is mapped.
+    virtual void KeepOutOfTaskbar(QWidget& window) = 0;
+
+    // The backing kept where the window system keeps it, for a window with no visible controls;
+    // null where it cannot be (the form then keeps it in memory).
+    virtual std::unique_ptr<Backing> BackingOnServer(BackingWindow& window, QSize size) = 0;
+
+    // The desktop as the user sees it (or as the host handed it over).
+    virtual ScreenCapture& Desktop() = 0;
+    virtual CopyLock& Lock() = 0;
+    // Sends what is still to go to the window system.
+    virtual void Flush() = 0;
+};
+
+std::unique_ptr<WindowSystem> MakeX11WindowSystem();
