@@ -37,6 +37,8 @@ void QtWindow::EnsureBacking() {
         }
         if (!backing_) backing_ = std::make_unique<MemoryBacking>(window);
         widget_->setAttribute(Qt::WA_PaintOnScreen, autoRedraw_ && backing_->PaintsOnScreen());
+        backing_->Resize(size, backColor_);
+        return;
     }
     const QSize before = backing_->Size();
     if (before == size) return;

@@ -138,7 +138,10 @@ ServerBacking::~ServerBacking() {
 }
 
 void ServerBacking::Resize(QSize size, const QColor& fill) {
-    if (size == size_ && pixmap_) return;
+    if (size == size_ && pixmap_) {
+        if (unfilled_) fill_ = fill;  // a new pixmap takes the fill it is given
+        return;
+    }
     const xcb_pixmap_t grown = xcb_generate_id(c_);
     xcb_create_pixmap(c_, depth_, grown, root_, static_cast<std::uint16_t>(size.width()),
                       static_cast<std::uint16_t>(size.height()));
