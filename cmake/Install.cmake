@@ -58,6 +58,8 @@ install(FILES ${CMAKE_BINARY_DIR}/man/velquine.6.gz DESTINATION ${CMAKE_INSTALL_
 # not PROJECT_VERSION. velquine is its own Debian package (no Debian revision), so this is the
 # package's one change log, changelog.gz, and there is no changelog.Debian.gz.
 set(VELQUINE_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog)
+# Ninja makes an output's folder itself; Make does not.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc)
 add_custom_command(OUTPUT ${VELQUINE_CHANGELOG}.gz
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/debian-changelog
     ${CMAKE_SOURCE_DIR}/CHANGELOG.md --version ${PROJECT_VERSION}
