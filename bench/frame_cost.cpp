@@ -10,7 +10,7 @@
 //         prints "rss-kb BEFORE AFTER": the resident size after WARMUP frames and after
 //         FRAMES more.
 #include "runtime/testing/Seams.h"
-#include "runtime/testing/Startup.h"
+#include "runtime/testing/TestRuntime.h"
 #include "saver/frmSaver.h"
 #include "startup/modScreenSaver.h"
 

@@ -6,7 +6,7 @@
 #include "SystemColors.h"
 #include "Twips.h"
 #include "backend/Observers.h"
-#include "backend/StartupTrace.h"
+#include "base/StartupTrace.h"
 #include "runtime/RuntimeError.h"
 
 #include <algorithm>

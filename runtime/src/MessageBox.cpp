@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/MessageBox.h"
 
-#include "MessageBoxes.h"
+#include "ModalBox.h"
 #include "Runtime.h"
 
 Integer ShowModalBox(const std::string& prompt, Integer buttons, const std::string& title) {

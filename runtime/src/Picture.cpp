@@ -3,7 +3,7 @@
 
 #include "Runtime.h"
 #include "SystemColors.h"
-#include "backend/StartupTrace.h"
+#include "base/StartupTrace.h"
 #include "runtime/RuntimeError.h"
 
 Picture Picture::FromResource(const std::string& path) {

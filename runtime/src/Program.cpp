@@ -2,10 +2,10 @@
 #include "runtime/Program.h"
 
 #include "FormImpl.h"
-#include "MessageBoxes.h"
+#include "ModalBox.h"
+#include "RunStartup.h"
 #include "Runtime.h"
-#include "Startup.h"
-#include "backend/StartupTrace.h"
+#include "base/StartupTrace.h"
 #include "runtime/RuntimeError.h"
 
 #include <cstdio>

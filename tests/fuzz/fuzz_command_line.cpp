@@ -11,7 +11,7 @@
 // Main's contract, since a wrong answer to odd input is a fault as much as a crash is.
 #include "runtime/PumpEvents.h"
 #include "runtime/testing/Seams.h"
-#include "runtime/testing/Startup.h"
+#include "runtime/testing/TestRuntime.h"
 #include "startup/HostAdapter.h"
 #include "startup/modScreenSaver.h"
 

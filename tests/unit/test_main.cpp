@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The unit tests run headless where the backend can (Qt's offscreen platform), with one runtime
 // opened for all tests.
-#include "runtime/testing/Startup.h"
+#include "runtime/testing/TestRuntime.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "runtime/PumpEvents.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/testing/Seams.h"
-#include "runtime/testing/Startup.h"
+#include "runtime/testing/TestRuntime.h"
 #include "winapi/user32.h"
 
 #include <gtest/gtest.h>

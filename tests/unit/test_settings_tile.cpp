@@ -4,7 +4,7 @@
 #include "support/SettingsDoubles.h"
 
 #include "runtime/RuntimeError.h"
-#include "runtime/testing/Startup.h"
+#include "runtime/testing/TestRuntime.h"
 #include "settings/frmConfig.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "support/SettingsDoubles.h"
 
 #include "runtime/Program.h"
-#include "runtime/testing/Startup.h"
+#include "runtime/testing/TestRuntime.h"
 #include "settings/LaunchApp.h"
 #include "settings/frmConfig.h"
 

@@ -17,4 +17,4 @@ bool IsWebUrl(std::string_view file);
 bool HasUrlScheme(std::string_view file);
 
 // The platform's opener, given what ShellExecuteA was given; returns its 32-bit result.
-INT OpenChecked(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR directory, INT showCommand);
+INT PlatformOpen(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR directory, INT showCommand);

@@ -2,7 +2,7 @@
 #include "FormWidget.h"
 
 #include "QtWindow.h"
-#include "backend/StartupTrace.h"
+#include "base/StartupTrace.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

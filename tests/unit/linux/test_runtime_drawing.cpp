@@ -5,7 +5,7 @@
 #include "qtbackend/ScreenCapture.h"
 #include "runtime/Form.h"
 #include "runtime/testing/Seams.h"
-#include "runtime/testing/Startup.h"
+#include "runtime/testing/TestRuntime.h"
 #include "support/FakeScreen.h"
 #include "winapi/gdi32.h"
 #include "winapi/user32.h"

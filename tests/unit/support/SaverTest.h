@@ -3,7 +3,7 @@
 // Doubles and a fixture for the saver's tests: a screen of any size in twips, no other copy
 // running, and observers of every draw and every event pump. Pacing is off.
 #include "runtime/testing/Seams.h"
-#include "runtime/testing/Startup.h"
+#include "runtime/testing/TestRuntime.h"
 #include "saver/frmSaver.h"
 #include "support/DrawRecorder.h"
 #include "support/FakeScreen.h"

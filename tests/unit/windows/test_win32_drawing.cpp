@@ -3,7 +3,7 @@
 // it, the mask pen is GDI's own, pictures ignore the pen, and the desktop copies in one to one.
 #include "runtime/Form.h"
 #include "runtime/testing/Seams.h"
-#include "runtime/testing/Startup.h"
+#include "runtime/testing/TestRuntime.h"
 #include "support/FakeScreen.h"
 #include "support/Pictures.h"
 #include "winapi/gdi32.h"

@@ -3,7 +3,7 @@
 
 #include "XShm.h"
 #include "Xcb.h"
-#include "backend/StartupTrace.h"
+#include "base/StartupTrace.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-INT OpenChecked(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR directory, INT showCommand) {
+INT PlatformOpen(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR directory, INT showCommand) {
     if (!file || !*file) return SE_ERR_FNF;
     if (!IsOpenVerb(operation)) return SE_ERR_NOASSOC;
     if (directory && *directory) {

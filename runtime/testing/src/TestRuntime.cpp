@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/testing/Startup.h"
+#include "runtime/testing/TestRuntime.h"
 
 #include "FormImpl.h"
+#include "RunStartup.h"
 #include "Runtime.h"
-#include "Startup.h"
 
 #include <cstdio>
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// ShellExecuteA as the system calls it: through the checks of ShellPolicy to the platform's
+// opener, unless a test stands in for the shell.
 #include "winapi/shell32.h"
 
 #include "ShellPolicy.h"
@@ -14,7 +16,7 @@ public:
                       INT nShowCmd) override {
         // Parameters only mean something to a program, and programs are never run.
         (void)lpParameters;
-        const INT code = OpenChecked(hwnd, lpOperation, lpFile, lpDirectory, nShowCmd);
+        const INT code = PlatformOpen(hwnd, lpOperation, lpFile, lpDirectory, nShowCmd);
         return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code));
     }
 };

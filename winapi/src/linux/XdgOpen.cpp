@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Linux opener: xdg-open, started directly from an argument vector (no shell in between)
 // and detached by Qt's double fork, so it outlives us and never lingers as our zombie.
-#include "winapi/shell32.h"
 #include "ShellPolicy.h"
+#include "winapi/shell32.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +24,7 @@ bool IsDocument(const QFileInfo& info) {
 }  // namespace
 
 // The owner window and the show command mean nothing to the opener.
-INT OpenChecked(HWND, LPCSTR operation, LPCSTR file, LPCSTR directory, INT) {
+INT PlatformOpen(HWND, LPCSTR operation, LPCSTR file, LPCSTR directory, INT) {
     if (!file || !*file) return SE_ERR_FNF;
     if (!IsOpenVerb(operation)) return SE_ERR_NOASSOC;
 
