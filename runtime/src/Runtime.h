@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The runtime of the one program that this process runs: its backend, its start options, its
-// forms, the runtime's own event loops now running, the error that a handler threw, and the
-// end. Everything of the runtime that outlives a call lives here.
+// The runtime of the one program that this process runs: its backend, its forms, the runtime's
+// own event loops now running, and the program's state (its start options, the error that a
+// handler threw, the end, the pump's pacing). Everything of the runtime that outlives a call
+// lives here.
 #include "FramePacer.h"
 #include "backend/Backend.h"
 #include "runtime/Form.h"
@@ -17,14 +18,8 @@
 #include <utility>
 #include <vector>
 
-class Runtime : public backend::ProgramEvents {
-public:
-    // The one runtime; its backend is made, not yet opened, on first use. Asked for at every
-    // event pump, so the question is answered inline.
-    static Runtime& Get() { return the_ ? *the_ : Make(); }
-
-    backend::Backend& Backend() { return *backend_; }
-
+// The program's own state: all of it, so that a fresh start is one assignment.
+struct ProgramState {
     std::string name = "velquine";
     StartOptions options;
     std::optional<bool> previousInstance;  // asked of the instance service on first use
@@ -35,6 +30,15 @@ public:
     std::chrono::steady_clock::time_point lastPoll;  // the window system was last asked for events
     int quietPumps = 0;                              // pumps since the last that asked or waited
     unsigned handlersRun = 0;                        // counts every handler run, to see that one ran
+};
+
+class Runtime : public backend::ProgramEvents, public ProgramState {
+public:
+    // The one runtime; its backend is made, not yet opened, on first use. Asked for at every
+    // event pump, so the question is answered inline.
+    static Runtime& Get() { return the_ ? *the_ : Make(); }
+
+    backend::Backend& Backend() { return *backend_; }
 
     // The forms, each created on first use and kept until the end.
     Form* FindForm(std::type_index type) const;

@@ -46,13 +46,8 @@ StartupOutcome RunStartupForTest(const std::string& commandLine, void (*startup)
 void ResetProgramForTest() {
     Runtime& runtime = Runtime::Get();
     runtime.DestroyForms();
-    runtime.options = StartOptions{};
-    runtime.previousInstance.reset();
-    runtime.mainReturned = false;
-    runtime.ended = false;
-    runtime.pending = nullptr;
     const int frameMs = runtime.pacer.FrameTime();
-    runtime.pacer = FramePacer{};
+    static_cast<ProgramState&>(runtime) = ProgramState{};
     runtime.pacer.SetFrameTime(frameMs);
     runtime.Backend().RestorePointer();
 }
