@@ -30,15 +30,20 @@ std::optional<QPoint> PositionOnRoot(xcb_connection_t* c, xcb_window_t w, xcb_wi
     return QPoint(t->dst_x, t->dst_y);
 }
 
-// The host's screenshot, or none.
-std::optional<xcb_pixmap_t> Screenshot(xcb_connection_t* c, xcb_window_t w) {
-    const xcb_atom_t atom = InternAtom(c, "_SCREENSAVER_SCREENSHOT", true);
+// The pixmap that the window's property `name` names (type PIXMAP, one item), or none.
+std::optional<xcb_pixmap_t> PixmapProperty(xcb_connection_t* c, xcb_window_t w, const char* name) {
+    const xcb_atom_t atom = InternAtom(c, name, true);
     if (atom == XCB_ATOM_NONE) return std::nullopt;
     xcb_generic_error_t* e = nullptr;
     const auto p = Checked(xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, XCB_ATOM_PIXMAP, 0, 1), &e), e);
     if (!p || p->type != XCB_ATOM_PIXMAP || p->format != 32 || xcb_get_property_value_length(p.get()) < 4)
         return std::nullopt;
     return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(p.get()));
+}
+
+// The host's screenshot, or none.
+std::optional<xcb_pixmap_t> Screenshot(xcb_connection_t* c, xcb_window_t w) {
+    return PixmapProperty(c, w, "_SCREENSAVER_SCREENSHOT");
 }
 
 const xcb_screen_t* ScreenOf(xcb_connection_t* c, xcb_window_t root) {
@@ -108,14 +113,8 @@ QImage ReadImage(xcb_connection_t* c, const xcb_screen_t* screen, xcb_drawable_t
 // of _XROOTPMAP_ID, or else of ESETROOT_PMAP_ID. None when neither names a pixmap that exists.
 std::optional<xcb_pixmap_t> Wallpaper(xcb_connection_t* c, xcb_window_t root) {
     for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
-        const xcb_atom_t atom = InternAtom(c, name, true);
-        if (atom == XCB_ATOM_NONE) continue;
-        xcb_generic_error_t* e = nullptr;
-        const auto p =
-            Checked(xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), &e), e);
-        if (!p || p->type != XCB_ATOM_PIXMAP || p->format != 32 || xcb_get_property_value_length(p.get()) < 4) continue;
-        const xcb_pixmap_t pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(p.get()));
-        if (pixmap != XCB_NONE && Geometry(c, pixmap)) return pixmap;
+        const std::optional<xcb_pixmap_t> pixmap = PixmapProperty(c, root, name);
+        if (pixmap && *pixmap != XCB_NONE && Geometry(c, *pixmap)) return pixmap;
     }
     return std::nullopt;
 }
