@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The settings box's tiled background: which tiles one repaint draws, where and in what order.
 #include "support/DrawRecorder.h"
+#include "support/FakeScreen.h"
 #include "support/SettingsDoubles.h"
 
 #include "runtime/RuntimeError.h"
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-using settings_test::FixedScreen;
 
 struct Tile {
     Single x, y;
@@ -41,7 +40,7 @@ protected:
     void SetUp() override { ResetProgramForTest(); }
     void TearDown() override { ResetProgramForTest(); }
 
-    FixedScreen screen;
+    FakeScreen screen{1920 * 15, 1080 * 15};
     DrawRecorder drawn;
     Seam<ScreenMetricsService>::Override screenOverride{screen};
     Seam<DrawObserver>::Override drawOverride{drawn};
@@ -61,7 +60,7 @@ class TileBitmapCases : public TileBitmapTest, public ::testing::WithParamInterf
 
 TEST_P(TileBitmapCases, OneRepaintDrawsEveryTileColumnByColumn) {
     const TileCase& c = GetParam();
-    screen.twips = c.twips;
+    screen.SetPixels(1920, 1080, c.twips);
     FrmConfig& box = frmConfig();  // created now, so that it is placed at this pixel size
     if (c.formWidth > 0) box.Move(2265, 2805, c.formWidth, c.formHeight);
 

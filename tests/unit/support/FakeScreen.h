@@ -12,4 +12,10 @@ struct FakeScreen : ScreenMetricsService {
     Single Height() override { return height; }
     Single TwipsX() override { return twipsX; }
     Single TwipsY() override { return twipsY; }
+    // A screen of width x height pixels at `twips` twips a pixel.
+    void SetPixels(int pixelsWide, int pixelsHigh, Single twips) {
+        width = static_cast<Single>(pixelsWide) * twips;
+        height = static_cast<Single>(pixelsHigh) * twips;
+        twipsX = twipsY = twips;
+    }
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Doubles for the settings box's tests: a screen of a chosen pixel size, a registry that holds
+// Doubles for the settings box's tests: a registry that holds
 // the dial-up flag (or not), a recording shell and recording message boxes. Each records every
 // call with what it was given, so a test can check the whole conversation.
 #include "runtime/testing/Seams.h"
@@ -17,14 +17,6 @@
 #include <vector>
 
 namespace settings_test {
-
-struct FixedScreen : ScreenMetricsService {
-    Single twips = 15;
-    Single Width() override { return 1920 * twips; }
-    Single Height() override { return 1080 * twips; }
-    Single TwipsX() override { return twips; }
-    Single TwipsY() override { return twips; }
-};
 
 inline std::string Text(LPCSTR text) { return text ? text : "<null>"; }
 
