@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Doubles for the settings box's tests: a registry that holds
-// the dial-up flag (or not), a recording shell and recording message boxes. Each records every
-// call with what it was given, so a test can check the whole conversation.
+// Doubles for the settings box's tests: a registry that holds the dial-up flag (or not), a
+// recording shell and recording message boxes. Each records every call with what it was given,
+// so a test can check the whole conversation.
 #include "runtime/testing/Seams.h"
 #include "winapi/testing/RegistryService.h"
 #include "winapi/testing/ShellService.h"
