@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -20,18 +21,21 @@
 #include <cmath>
 
 // A borderless window over one monitor, above everything like the form's own; what the mouse
-// does over it goes to the form's window, as if done there.
+// and the keyboard do over it goes to the form's window, as if done there.
 class PanelWidget : public QWidget {
 public:
-    PanelWidget(QWidget* form, const QRect& logical, QImage image) : form_(form), image_(std::move(image)) {
+    PanelWidget(QWidget* form, QScreen& screen, QImage image)
+        : form_(form), area_(screen.geometry()), image_(std::move(image)) {
         setWindowFlags(QtBackend::Get().System().CoverFlags(Qt::Window) | Qt::WindowDoesNotAcceptFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
-        setGeometry(logical);
+        QtBackend::Get().System().CoverMonitor(*this, screen);
     }
 
     QImage& Image() { return image_; }
+    // The monitor's area it was made for, logical pixels of the screen.
+    const QRect& Area() const { return area_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -49,9 +53,11 @@ protected:
                           e->angleDelta(), e->buttons(), e->modifiers(), e->phase(), e->inverted());
         QCoreApplication::sendEvent(form_, &moved);
     }
+    void keyPressEvent(QKeyEvent* e) override { QCoreApplication::sendEvent(form_, e); }
 
 private:
     QWidget* form_;
+    QRect area_;
     QImage image_;
 };
 
@@ -106,19 +112,21 @@ QImage MonitorPanels::Backdrop(const QImage& desktop, const QRect& logical) cons
 // Every monitor that the form's window does not cover has a panel, one for each area.
 void MonitorPanels::Update() {
     const QRect form = FormArea();
-    std::vector<QRect> wanted;
+    std::vector<QScreen*> wanted;
+    const auto areaWanted = [&](const QRect& area) {
+        return std::any_of(wanted.begin(), wanted.end(), [&](QScreen* s) { return s->geometry() == area; });
+    };
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->geometry();
-        if (area.isEmpty() || form.contains(area) || std::count(wanted.begin(), wanted.end(), area)) continue;
-        wanted.push_back(area);
+        if (area.isEmpty() || form.contains(area) || areaWanted(area)) continue;
+        wanted.push_back(screen);
     }
-    std::erase_if(panels_, [&](const std::unique_ptr<PanelWidget>& panel) {
-        return std::find(wanted.begin(), wanted.end(), panel->geometry()) == wanted.end();
-    });
+    std::erase_if(panels_, [&](const std::unique_ptr<PanelWidget>& panel) { return !areaWanted(panel->Area()); });
     QImage desktop;
     bool added = false;
-    for (const QRect& area : wanted) {
-        if (std::any_of(panels_.begin(), panels_.end(), [&](const auto& p) { return p->geometry() == area; })) continue;
+    for (QScreen* screen : wanted) {
+        const QRect area = screen->geometry();
+        if (std::any_of(panels_.begin(), panels_.end(), [&](const auto& p) { return p->Area() == area; })) continue;
         // A monitor that came during the run: its desktop is what it shows now, under the fills.
         QImage image;
         if (form_.HasDesktopBackdrop()) {
@@ -128,7 +136,7 @@ void MonitorPanels::Update() {
             image = QImage(pixels::PlaceToDevice(area, form_.Dpr()).size(), QImage::Format_RGB32);
             image.fill(Qt::black);
         }
-        panels_.push_back(std::make_unique<PanelWidget>(&form_.Widget(), area, std::move(image)));
+        panels_.push_back(std::make_unique<PanelWidget>(&form_.Widget(), *screen, std::move(image)));
         added = true;
     }
     if (added && visible_) SetVisible(true);
@@ -138,7 +146,7 @@ void MonitorPanels::TakeDesktop() {
     if (panels_.empty()) return;
     const QImage desktop = QtBackend::Get().DesktopCapture().Grab();
     for (auto& panel : panels_) {
-        panel->Image() = Backdrop(desktop, panel->geometry());
+        panel->Image() = Backdrop(desktop, panel->Area());
         panel->update();
     }
 }

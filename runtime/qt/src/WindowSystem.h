@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+class QScreen;
 class QWidget;
 
 class WindowSystem {
@@ -38,8 +39,10 @@ public:
     // with nothing done, when no monitor is on.
     virtual Qt::WindowFlags CoverFlags(Qt::WindowFlags ordinary) = 0;
     virtual bool Cover(QWidget& window) = 0;
-    // The other monitors get panels of the form (see MonitorPanels).
+    // The other monitors get panels of the form (see MonitorPanels), each placed over its
+    // monitor by CoverMonitor, before it is mapped.
     virtual bool PanelsOverOtherMonitors() const = 0;
+    virtual void CoverMonitor(QWidget& panel, QScreen& screen) = 0;
     // Once shown: it stays above every other window and has every key and pointer event.
     virtual void HoldScreen(QWidget& window) = 0;
     // An ordinary form that shows in no task bar, before it is mapped.

@@ -88,6 +88,8 @@ bool X11WindowSystem::Cover(QWidget& window) {
 
 bool X11WindowSystem::PanelsOverOtherMonitors() const { return OnXcb(); }
 
+void X11WindowSystem::CoverMonitor(QWidget& panel, QScreen& screen) { panel.setGeometry(screen.geometry()); }
+
 void X11WindowSystem::HoldScreen(QWidget& window) {
     if (!OnXcb()) {
         window.activateWindow();

@@ -19,6 +19,7 @@ public:
     Qt::WindowFlags CoverFlags(Qt::WindowFlags ordinary) override;
     bool Cover(QWidget& window) override;
     bool PanelsOverOtherMonitors() const override;
+    void CoverMonitor(QWidget& panel, QScreen& screen) override;
     void HoldScreen(QWidget& window) override;
     void KeepOutOfTaskbar(QWidget& window) override;
     std::unique_ptr<Backing> BackingOnServer(BackingWindow& window, QSize size) override;
