@@ -10,10 +10,12 @@ include_guard(GLOBAL)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET GLOBAL wayland-client)
-pkg_get_variable(VELQUINE_WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
-if(NOT VELQUINE_WAYLAND_PROTOCOLS_DIR)
+# Cached, so that every directory sees it: the guard reads this file once.
+pkg_get_variable(protocols_dir wayland-protocols pkgdatadir)
+if(NOT protocols_dir)
   message(FATAL_ERROR "wayland-protocols is not installed (scripts/setup installs it)")
 endif()
+set(VELQUINE_WAYLAND_PROTOCOLS_DIR ${protocols_dir} CACHE INTERNAL "wayland-protocols' XML files")
 find_program(VELQUINE_WAYLAND_SCANNER wayland-scanner REQUIRED)
 
 function(velquine_wayland_protocol target xml)
