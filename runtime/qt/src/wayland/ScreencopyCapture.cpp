@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#include "ScreencopyCapture.h"
+
+#include "ShmBuffer.h"
+#include "WaylandLink.h"
+#include "WaylandOutputs.h"
+#include "wlr-screencopy-unstable-v1-client-protocol.h"
+
+#include <wayland-client.h>
+
+namespace {
+
+// One output's copy, from the compositor's offers to the picture in our buffer.
+struct Frame {
+    WaylandOutputs* globals = nullptr;
+    zwlr_screencopy_frame_v1* frame = nullptr;
+    uint32_t version = 0;
+    // The wl_shm offer taken: the first of a format ShmImage reads.
+    bool offered = false;
+    uint32_t format = 0, otherFormat = 0, width = 0, height = 0, stride = 0;
+    std::unique_ptr<ShmBuffer> buffer;
+    uint32_t flags = 0;
+    bool ready = false, failed = false;
+    std::string error;  // ours: no format handled, no memory
+
+    bool Finished() const { return ready || failed || !error.empty(); }
+    ~Frame() {
+        if (frame) zwlr_screencopy_frame_v1_destroy(frame);
+    }
+
+    // Once every offer is in: our buffer, and the copy into it.
+    void Copy() {
+        if (Finished() || buffer) return;
+        if (!offered) {
+            error = otherFormat ? "the screen copy comes in a pixel format not handled (wl_shm format 0x" +
+                                      QByteArray::number(otherFormat, 16).toStdString() + ")"
+                                : "the compositor offers the screen copy in no shared-memory buffer";
+            return;
+        }
+        buffer = ShmBuffer::Create(globals->shm, static_cast<int>(width), static_cast<int>(height),
+                                   static_cast<int>(stride), format, error);
+        if (buffer) zwlr_screencopy_frame_v1_copy(frame, buffer->buffer());
+    }
+};
+
+void OnBuffer(void* data, zwlr_screencopy_frame_v1*, uint32_t format, uint32_t width, uint32_t height,
+              uint32_t stride) {
+    auto* f = static_cast<Frame*>(data);
+    if (!f->offered && ShmFormatHandled(format)) {
+        f->offered = true;
+        f->format = format;
+        f->width = width;
+        f->height = height;
+        f->stride = stride;
+    } else if (!f->offered) {
+        f->otherFormat = format;
+    }
+    // Before version 3 this one offer is all there is.
+    if (f->version < ZWLR_SCREENCOPY_FRAME_V1_BUFFER_DONE_SINCE_VERSION) f->Copy();
+}
+void OnFlags(void* data, zwlr_screencopy_frame_v1*, uint32_t flags) { static_cast<Frame*>(data)->flags = flags; }
+void OnReady(void* data, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {
+    static_cast<Frame*>(data)->ready = true;
+}
+void OnFailed(void* data, zwlr_screencopy_frame_v1*) { static_cast<Frame*>(data)->failed = true; }
+void OnDamage(void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void OnDmabuf(void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {}
+void OnBufferDone(void* data, zwlr_screencopy_frame_v1*) { static_cast<Frame*>(data)->Copy(); }
+const zwlr_screencopy_frame_v1_listener kFrameListener{OnBuffer, OnFlags,  OnReady,     OnFailed,
+                                                       OnDamage, OnDmabuf, OnBufferDone};
+
+using Clock = WaylandLink::Clock;
+
+}  // namespace
+
+std::optional<std::vector<OutputShot>> ScreencopyCapture::Capture(std::chrono::milliseconds limit, std::string& why) {
+    // Declared in this order so that they go in the reverse one: frames and buffers, then the
+    // globals, then the connection.
+    WaylandLink link(Clock::now() + limit, why);
+    if (!link.display()) return std::nullopt;
+    WaylandOutputs globals;
+    if (!globals.Bind(link, why)) return std::nullopt;
+    if (!globals.screencopy) {
+        why = "the compositor offers no screencopy";
+        return std::nullopt;
+    }
+    if (!globals.shm) {
+        why = "the compositor offers no shared memory (wl_shm)";
+        return std::nullopt;
+    }
+    if (globals.outputs.empty()) {
+        why = "the compositor has no output";
+        return std::nullopt;
+    }
+
+    std::vector<std::unique_ptr<Frame>> frames;
+    for (auto& o : globals.outputs) {
+        auto f = std::make_unique<Frame>();
+        f->globals = &globals;
+        f->version = globals.screencopyVersion;
+        f->frame = zwlr_screencopy_manager_v1_capture_output(globals.screencopy, 0, o->output);
+        zwlr_screencopy_frame_v1_add_listener(f->frame, &kFrameListener, f.get());
+        frames.push_back(std::move(f));
+    }
+    auto allFinished = [&] {
+        for (auto& f : frames)
+            if (!f->Finished()) return false;
+        return true;
+    };
+    if (!link.DispatchUntil(allFinished, why)) return std::nullopt;
+
+    std::vector<OutputShot> shots;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Frame& f = *frames[i];
+        if (!f.error.empty()) {
+            why = f.error;
+            return std::nullopt;
+        }
+        if (f.failed) {
+            why = "the compositor refused the screen copy";
+            return std::nullopt;
+        }
+        const bool yInvert = f.flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
+        QImage pixels = ShmImage(f.buffer->data(), static_cast<int>(f.width), static_cast<int>(f.height),
+                                 static_cast<int>(f.stride), f.format, yInvert, why);
+        if (pixels.isNull()) return std::nullopt;
+        const WaylandOutput& o = *globals.outputs[i];
+        shots.push_back(OutputShot{o.Name(), o.Logical(), std::move(pixels)});
+    }
+    return shots;
+}
+
+bool ScreencopyOffered(std::chrono::milliseconds limit) {
+    std::string why;
+    WaylandLink link(Clock::now() + limit, why);
+    if (!link.display()) return false;
+    WaylandOutputs globals;
+    return globals.Bind(link, why) && globals.screencopy && globals.shm;
+}

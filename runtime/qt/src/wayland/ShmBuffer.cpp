@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "ShmBuffer.h"
+
+#include <wayland-client.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+// wl_shm's formats name their bytes in little-endian order, as QImage's RGB32 is laid out here.
+static_assert(std::endian::native == std::endian::little);
+
+std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height, int stride, uint32_t format,
+                                             std::string& why) {
+    std::unique_ptr<ShmBuffer> b(new ShmBuffer);
+    b->size_ = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    const int fd = memfd_create("velquine-screencopy", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(b->size_)) != 0) {
+        why = std::string("cannot make memory for the screen copy: ") + std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    void* map = mmap(nullptr, b->size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) {
+        why = std::string("cannot map memory for the screen copy: ") + std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    b->map_ = map;
+    // The request carries a copy of the descriptor; the pool can go once the buffer exists.
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(b->size_));
+    b->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, stride, format);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    return b;
+}
+
+ShmBuffer::~ShmBuffer() {
+    if (buffer_) wl_buffer_destroy(buffer_);
+    if (map_) munmap(map_, size_);
+}
+
+bool ShmFormatHandled(uint32_t format) {
+    switch (format) {
+    case WL_SHM_FORMAT_XRGB8888:
+    case WL_SHM_FORMAT_ARGB8888:
+    case WL_SHM_FORMAT_XBGR8888:
+    case WL_SHM_FORMAT_ABGR8888: return true;
+    default: return false;
+    }
+}
+
+QImage ShmImage(const uchar* data, int width, int height, int stride, uint32_t format, bool yInvert, std::string& why) {
+    if (!ShmFormatHandled(format)) {
+        why = "the screen copy comes in a pixel format not handled (wl_shm format 0x" +
+              QByteArray::number(format, 16).toStdString() + ")";
+        return {};
+    }
+    if (width <= 0 || height <= 0 || stride < width * 4 || stride % 4 != 0) {
+        why = "the screen copy has an impossible size";
+        return {};
+    }
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        why = "no memory for the screen's picture";
+        return {};
+    }
+    // The alpha byte of an output's picture means nothing: the image is opaque.
+    const bool swap = format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(yInvert ? height - 1 - y : y) *
+                                                                      static_cast<size_t>(stride));
+        auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        if (swap) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = in[x];
+                out[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+            }
+        } else {
+            for (int x = 0; x < width; ++x) out[x] = 0xFF000000u | in[x];
+        }
+    }
+    return image;
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A wl_shm buffer in memory of its own (a memfd, mapped here), and what its pixels show as an
+// opaque RGB32 image.
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct wl_buffer;
+struct wl_shm;
+
+class ShmBuffer {
+public:
+    // Nothing, with `why`, when the memory cannot be had.
+    static std::unique_ptr<ShmBuffer> Create(wl_shm* shm, int width, int height, int stride, uint32_t format,
+                                             std::string& why);
+    ~ShmBuffer();
+    ShmBuffer(const ShmBuffer&) = delete;
+    ShmBuffer& operator=(const ShmBuffer&) = delete;
+
+    wl_buffer* buffer() const { return buffer_; }
+    const uchar* data() const { return static_cast<const uchar*>(map_); }
+
+private:
+    ShmBuffer() = default;
+    void* map_ = nullptr;
+    size_t size_ = 0;
+    wl_buffer* buffer_ = nullptr;
+};
+
+// Whether ShmImage reads pixels of this wl_shm format.
+bool ShmFormatHandled(uint32_t format);
+
+// Rows of `stride` bytes in a wl_shm format, the last row first when `yInvert`, as an opaque
+// RGB32 image of the same size. A null image, with `why`, for a format not handled.
+QImage ShmImage(const uchar* data, int width, int height, int stride, uint32_t format, bool yInvert, std::string& why);

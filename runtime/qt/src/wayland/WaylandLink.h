@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A connection of its own to the compositor ($WAYLAND_DISPLAY) whose every wait ends at a
+// deadline: libwayland's own round trip and dispatch block for as long as the compositor is
+// silent, so these poll the socket with the time that is left and never read blocking.
+#include <chrono>
+#include <functional>
+#include <string>
+
+struct wl_display;
+
+class WaylandLink {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Connects; on failure display() is null and `why` says so.
+    WaylandLink(Clock::time_point deadline, std::string& why);
+    ~WaylandLink();
+    WaylandLink(const WaylandLink&) = delete;
+    WaylandLink& operator=(const WaylandLink&) = delete;
+
+    wl_display* display() const { return display_; }
+
+    // Dispatches events until done() holds. False, with `why` set, when the deadline passes
+    // first ("timed out") or the connection fails.
+    bool DispatchUntil(const std::function<bool()>& done, std::string& why);
+    // Until the compositor has answered every request sent so far (a wl_display.sync).
+    bool RoundTrip(std::string& why);
+
+private:
+    bool Broken(std::string& why) const;
+
+    wl_display* display_ = nullptr;
+    Clock::time_point deadline_;
+};
