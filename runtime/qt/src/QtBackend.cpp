@@ -100,17 +100,21 @@ QtBackend::~QtBackend() {
 }
 QtBackend& QtBackend::Get() { return *theBackend; }
 
-// The window system's part for this session.
-std::unique_ptr<WindowSystem> ChooseWindowSystem() { return MakeX11WindowSystem(); }
+// The window system's part for this session: a host's window is always an X11 one.
+std::unique_ptr<WindowSystem> ChooseWindowSystem(NativeWindow host) {
+    if (host == NativeWindow::None && WaylandSession()) return MakeWaylandWindowSystem();
+    return MakeX11WindowSystem();
+}
 
 WindowSystem& QtBackend::System() {
-    if (!system_) system_ = ChooseWindowSystem();
+    if (!system_) system_ = ChooseWindowSystem(NativeWindow::None);
     return *system_;
 }
 
 bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::ProgramEvents& events, std::string& failure) {
     if (app_) return true;
-    if (!System().CanOpen(host, failure)) return false;
+    if (!system_) system_ = ChooseWindowSystem(host);
+    if (!system_->CanOpen(host, failure)) return false;
     // Qt's own event dispatcher, not GLib's: a frame's wait costs a fraction as much.
     const bool glibChosen = qEnvironmentVariableIsSet("QT_NO_GLIB");
     if (!glibChosen) qputenv("QT_NO_GLIB", "1");
@@ -121,6 +125,7 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     if (!busChosen) qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     qtHandler = qInstallMessageHandler(QuietMessages);
     app_ = std::make_unique<QApplication>(argc, argv);
+    system_->Opened();
     QAccessible::isActive();  // the bridge starts now, under that address
     // What the programs that we start (the web page's opener) see is the user's own.
     if (!glibChosen) qunsetenv("QT_NO_GLIB");

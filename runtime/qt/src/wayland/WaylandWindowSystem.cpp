@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "WaylandWindowSystem.h"
+
+#include "ScreencopyCapture.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <wayland-client.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::vector<std::unique_ptr<OutputCapture>> Ways() {
+    std::vector<std::unique_ptr<OutputCapture>> ways;
+    ways.push_back(std::make_unique<ScreencopyCapture>());
+    return ways;
+}
+
+std::string DisplayName() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return display && *display ? display : "wayland-0";
+}
+
+// Qt's wayland platform is a plugin of its own (qt6-wayland): without it Qt would abort.
+bool QtWaylandInstalled() {
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
+    return !platforms.entryList({"libqwayland-*.so"}, QDir::Files).isEmpty();
+}
+
+// A full-screen window on `screen`: Qt asks the compositor for set_fullscreen on that output.
+void FullScreenOn(QWidget& window, QScreen& screen) {
+    window.winId();
+    if (QWindow* handle = window.windowHandle()) handle->setScreen(&screen);
+    window.setGeometry(screen.geometry());
+    window.setWindowState(window.windowState() | Qt::WindowFullScreen);
+}
+
+}  // namespace
+
+bool WaylandSession() {
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
+        return std::strncmp(platform, "wayland", 7) == 0;
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return (display && *display) || (session && std::strcmp(session, "wayland") == 0);
+}
+
+std::unique_ptr<WindowSystem> MakeWaylandWindowSystem() { return std::make_unique<WaylandWindowSystem>(); }
+
+WaylandWindowSystem::WaylandWindowSystem() : desktop_(Ways()) {}
+
+bool WaylandWindowSystem::CanOpen(NativeWindow, std::string& failure) {
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        failure = "cannot open Wayland display " + DisplayName();
+        return false;
+    }
+    wl_display_disconnect(display);
+    if (!QtWaylandInstalled()) {
+        failure = "Qt's Wayland platform is not installed (package qt6-wayland)";
+        return false;
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "wayland");
+        platformSet_ = true;
+    }
+    return true;
+}
+
+// What the programs that we start (the web page's opener) see is the user's own.
+void WaylandWindowSystem::Opened() {
+    if (platformSet_) qunsetenv("QT_QPA_PLATFORM");
+}
+
+bool WaylandWindowSystem::UseHost(NativeWindow, std::string& failure) {
+    failure = "a host's window is an X11 window";
+    return false;
+}
+
+Qt::WindowFlags WaylandWindowSystem::CoverFlags(Qt::WindowFlags) {
+    return Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}
+
+bool WaylandWindowSystem::Cover(QWidget& window) {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary || primary->geometry().isEmpty()) return false;
+    FullScreenOn(window, *primary);
+    return true;
+}
+
+void WaylandWindowSystem::CoverMonitor(QWidget& panel, QScreen& screen) { FullScreenOn(panel, screen); }
+
+// The compositor gives the keyboard to the window that it maps last or that asks for it.
+void WaylandWindowSystem::HoldScreen(QWidget& window) { window.activateWindow(); }
+
+// Nothing need reach the compositor at the end: it lets go of every surface of a client that
+// leaves.
+void WaylandWindowSystem::Flush() {}

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The Wayland part of the Qt backend: Qt's wayland platform, one full-screen window per output
+// (xdg_toplevel.set_fullscreen on each, which Qt asks for a full-screen window on its screen),
+// the desktop's snapshot from the compositor's own way of giving it, and the one-copy lock of
+// the compositor's socket. A Wayland client cannot place, raise or grab: the compositor keeps
+// a full-screen window above the others on its output and gives it the keyboard.
+#include "SocketLock.h"
+#include "WaylandDesktop.h"
+#include "WindowSystem.h"
+
+class WaylandWindowSystem : public WindowSystem {
+public:
+    WaylandWindowSystem();
+    bool CanOpen(NativeWindow host, std::string& failure) override;
+    void Opened() override;
+    bool UseHost(NativeWindow host, std::string& failure) override;
+    bool InHost() const override { return false; }
+    QSize HostPixelSize() override { return {}; }
+    Qt::WindowFlags CoverFlags(Qt::WindowFlags ordinary) override;
+    bool Cover(QWidget& window) override;
+    bool PanelsOverOtherMonitors() const override { return true; }
+    void CoverMonitor(QWidget& panel, QScreen& screen) override;
+    void HoldScreen(QWidget& window) override;
+    void KeepOutOfTaskbar(QWidget&) override {}
+    std::unique_ptr<Backing> BackingOnServer(BackingWindow&, QSize) override { return nullptr; }
+    ScreenCapture& Desktop() override { return desktop_; }
+    CopyLock& Lock() override { return lock_; }
+    void Flush() override;
+
+private:
+    WaylandDesktop desktop_;
+    SocketLock lock_;
+    bool platformSet_ = false;  // QT_QPA_PLATFORM is ours, for the application object only
+};
+
+// True when the session is a Wayland one and no other platform was asked for: Qt's platform
+// set to wayland, or else $WAYLAND_DISPLAY set or $XDG_SESSION_TYPE "wayland".
+bool WaylandSession();
