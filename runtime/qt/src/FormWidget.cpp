@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FormWidget.h"
 
+#include "QtBackend.h"
 #include "QtWindow.h"
 #include "base/StartupTrace.h"
 
@@ -97,3 +98,5 @@ void FormWidget::closeEvent(QCloseEvent* event) {
 }
 
 void FormWidget::resizeEvent(QResizeEvent*) { window_.Resized(); }
+
+void FormWidget::enterEvent(QEnterEvent*) { QtBackend::Get().PointerEntered(*this); }

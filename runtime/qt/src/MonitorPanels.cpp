@@ -31,6 +31,7 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
         QtBackend::Get().System().CoverMonitor(*this, screen);
+        QtBackend::Get().PointerEntered(*this);  // hidden on it too, while it is hidden
     }
 
     QImage& Image() { return image_; }
@@ -54,6 +55,7 @@ protected:
         QCoreApplication::sendEvent(form_, &moved);
     }
     void keyPressEvent(QKeyEvent* e) override { QCoreApplication::sendEvent(form_, e); }
+    void enterEvent(QEnterEvent*) override { QtBackend::Get().PointerEntered(*this); }
 
 private:
     QWidget* form_;

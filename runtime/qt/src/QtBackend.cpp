@@ -42,14 +42,28 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     if (qtHandler) qtHandler(type, context, message);
 }
 
-// A blank override cursor hides the pointer over every window of the program.
+// A blank cursor hides the pointer over every window of the program: an override cursor
+// where the window system takes one, and each window's own. Qt 6.4's wayland platform tells
+// the compositor of neither an override cursor (which also keeps the windows' own from it) nor
+// a window's cursor that did not change: there each window sets the blank one anew whenever
+// the pointer enters it, and the compositor hears of it then.
 class BlankCursor : public PointerService {
 public:
     void SetHidden(bool hide) override {
         if (hide == hidden_ || !qGuiApp) return;
         hidden_ = hide;
-        if (hide) QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
-        else QGuiApplication::restoreOverrideCursor();
+        if (QtBackend::Get().System().OverrideCursorShows()) {
+            if (hide) QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+            else QGuiApplication::restoreOverrideCursor();
+        }
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (hide) window->setCursor(Qt::BlankCursor);
+            else window->unsetCursor();
+    }
+    void Entered(QWidget& window) override {
+        if (!hidden_) return;
+        window.unsetCursor();
+        window.setCursor(Qt::BlankCursor);
     }
 
 private:
@@ -247,6 +261,8 @@ QPoint QtBackend::DesktopOrigin() {
     const ScreenFacts& s = Screen();
     return pixels::PlaceToDevice(s.geometry, s.dpr).topLeft();
 }
+
+void QtBackend::PointerEntered(QWidget& window) { Pointer().Entered(window); }
 
 int QtBackend::ChangeCursorCounter(bool show) {
     cursorCounter_ += show ? 1 : -1;

@@ -65,6 +65,8 @@ public:
     QPoint DesktopOrigin();
     // ShowCursor's display counter: raised or lowered, the pointer hidden while negative.
     int ChangeCursorCounter(bool show);
+    // The pointer came over `window`, one of the program's top-level windows.
+    void PointerEntered(QWidget& window);
 
 private:
     std::unique_ptr<WindowSystem> system_;

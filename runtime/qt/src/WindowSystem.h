@@ -47,6 +47,8 @@ public:
     virtual void CoverMonitor(QWidget& panel, QScreen& screen) = 0;
     // Once shown: it stays above every other window and has every key and pointer event.
     virtual void HoldScreen(QWidget& window) = 0;
+    // Whether Qt's override cursor reaches the window system.
+    virtual bool OverrideCursorShows() const { return true; }
     // An ordinary form that shows in no task bar, before it is mapped.
     virtual void KeepOutOfTaskbar(QWidget& window) = 0;
 

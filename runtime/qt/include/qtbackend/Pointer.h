@@ -5,7 +5,11 @@
 // Seam<PointerService>::Override.
 #include "base/Seam.h"
 
+class QWidget;
+
 struct PointerService {
     virtual ~PointerService() = default;
     virtual void SetHidden(bool hidden) = 0;
+    // The pointer came over one of the program's windows.
+    virtual void Entered(QWidget& window) { (void)window; }
 };

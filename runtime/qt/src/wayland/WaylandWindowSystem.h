@@ -22,6 +22,7 @@ public:
     bool PanelsOverOtherMonitors() const override { return true; }
     void CoverMonitor(QWidget& panel, QScreen& screen) override;
     void HoldScreen(QWidget& window) override;
+    bool OverrideCursorShows() const override { return false; }
     void KeepOutOfTaskbar(QWidget&) override {}
     std::unique_ptr<Backing> BackingOnServer(BackingWindow&, QSize) override { return nullptr; }
     ScreenCapture& Desktop() override { return desktop_; }
