@@ -1,0 +1,154 @@
+# SPDX-License-Identifier: MIT
+"""The KWin harness and the saver's snapshot on KWin, on a real headless KWin with two outputs:
+the stand-in desktop comes back exactly, pixel for pixel, from the harness's screenshots and
+from the saver's own capture (KWinCapture, through kwinshot); fake input reaches a client;
+with KWin's checks on, the saver's .desktop file is what authorises its snapshot, and without
+it, or without a session bus, or with a KWin that never gives the picture, the capture ends
+with its one line."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from kwin_session import KWin, OUTPUTS, framed, tool
+from harness import Picture, wait_until
+
+WIDTH, HEIGHT = 1920, 1080
+COLORS = {"Virtual-0": (200, 40, 40), "Virtual-1": (40, 160, 220)}
+# Each output where the harness and Qt place it, in logical pixels.
+LAYOUT = {"Virtual-0": (0, 0, WIDTH, HEIGHT), "Virtual-1": (WIDTH, 0, WIDTH, HEIGHT)}
+
+
+def kwinshot(kwin, program=None, limit_ms=20000, env=None):
+    """kwinshot's run in the session: (status, {name: (x, y, w, h)}, {name: Picture}, stderr)."""
+    folder = tempfile.mkdtemp(dir=kwin.home)
+    os.chown(folder, kwin.user.pw_uid, kwin.user.pw_gid)
+    result = kwin.run(program or tool("kwinshot"), folder, str(limit_ms), env=env, timeout=120)
+    layout, pictures = {}, {}
+    for line in result.stdout.splitlines():
+        name, *place = line.split()
+        layout[name] = tuple(int(v) for v in place)
+        pictures[name] = Picture.read_ppm(os.path.join(folder, name + ".ppm"))
+    shutil.rmtree(folder)
+    return result.returncode, layout, pictures, result.stderr
+
+
+class TestModeTest(unittest.TestCase):
+    """KWin in its test mode, where any client may take screenshots and fake input."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.kwin = KWin(width=WIDTH, height=HEIGHT)
+        cls.desk = cls.kwin.desk(COLORS)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.kwin.close()
+
+    def test_the_stand_in_desktop_comes_back_exactly_from_each_way_of_taking_it(self):
+        expected = {name: framed(WIDTH, HEIGHT, COLORS[name]) for name in OUTPUTS}
+        for name in OUTPUTS:
+            with self.subTest(harness=name):
+                self.kwin.wait_for_screen(name, lambda shot: shot.data == expected[name].data,
+                                          what="the stand-in desktop on " + name)
+        workspace = self.kwin.screenshot()
+        self.assertEqual((workspace.width, workspace.height), (2 * WIDTH, HEIGHT))
+        for name, (x, _, _, _) in LAYOUT.items():
+            with self.subTest(workspace=name):
+                for px, py in ((0, 0), (1, 1), (WIDTH - 2, HEIGHT - 2), (WIDTH - 1, HEIGHT - 1)):
+                    self.assertEqual(workspace.pixel(x + px, py), expected[name].pixel(px, py))
+
+        status, layout, pictures, err = kwinshot(self.kwin)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(layout, LAYOUT)
+        for name in OUTPUTS:
+            with self.subTest(kwincapture=name):
+                self.assertEqual((pictures[name].width, pictures[name].height), (WIDTH, HEIGHT))
+                self.assertTrue(pictures[name].data == expected[name].data, "not the desktop of " + name)
+
+    def test_fake_input_reaches_the_client_under_the_pointer_and_the_one_with_the_focus(self):
+        def said(line):
+            return line in self.desk.stdout().splitlines()
+        # Each step's echo is awaited, so a case's inputs come in order on one device.
+        steps = [
+            ("abs 2100 300", "motion Virtual-1 180 300"),
+            ("move 7 -5", "motion Virtual-1 187 295"),
+            ("abs 40 50", "motion Virtual-0 40 50"),
+            ("button left press", "button 1"),
+            ("button left release", None),
+            ("wheel 1", "wheel -120"),
+            ("key 30 press", "key 30"),      # KEY_A
+            ("key 30 release", None),
+        ]
+        with self.kwin.input() as device:
+            for command, echo in steps:
+                device.send(command)
+                if echo:
+                    wait_until(lambda: said(echo), timeout=30,
+                               what="%r after %r, in %r" % (echo, command, self.desk.stdout()))
+
+
+class ChecksTest(unittest.TestCase):
+    """KWin with its checks on: only kwinshot, through a .desktop file made from the one
+    velquine installs, may take screenshots."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.kwin = KWin(width=WIDTH, height=HEIGHT, checks=True, authorised=[tool("kwinshot")])
+        cls.kwin.desk(COLORS)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.kwin.close()
+
+    def test_the_desktop_file_authorises_the_capture_and_the_pictures_are_the_desktop(self):
+        expected = {name: framed(WIDTH, HEIGHT, COLORS[name]) for name in OUTPUTS}
+
+        def shot():
+            status, layout, pictures, err = kwinshot(self.kwin)
+            self.assertEqual(status, 0, err)
+            return all(pictures[n].data == expected[n].data for n in OUTPUTS) and (layout, pictures)
+        layout, pictures = wait_until(shot, timeout=60, interval=0.5, what="the desktop in kwinshot's pictures")
+        self.assertEqual(layout, LAYOUT)
+
+    def test_a_capture_that_cannot_be_had_ends_with_one_line_saying_why(self):
+        unlisted = os.path.join(self.kwin.home, "bin", "kwinshot")
+        shutil.copy(tool("kwinshot"), unlisted)
+        stalled_bus = self.kwin.session_bus("stalled-bus")
+        cases = [
+            ("a program no .desktop file names", unlisted, {},
+             "KWin refused the snapshot (not authorised): velquine's .desktop file is not installed, "
+             "or not yet in KDE's service cache"),
+            ("no session bus", None, {"DBUS_SESSION_BUS_ADDRESS": None},
+             "no session bus: DBUS_SESSION_BUS_ADDRESS is not set"),
+            ("a bus D-Bus would start", None, {"DBUS_SESSION_BUS_ADDRESS": "autolaunch:"},
+             "no session bus: DBUS_SESSION_BUS_ADDRESS names none running (autolaunch)"),
+            ("no KWin on the bus", None, {"DBUS_SESSION_BUS_ADDRESS": stalled_bus},
+             "KWin's ScreenShot2 is not on the session bus"),
+        ]
+        for what, program, env, line in cases:
+            with self.subTest(what):
+                status, layout, _, err = kwinshot(self.kwin, program, env=env)
+                self.assertEqual(status, 1)
+                self.assertEqual(layout, {})
+                self.assertEqual(err.splitlines(), ["kwinshot: " + line])
+
+        # A KWin that never answers, or answers and never writes: the limit ends the wait.
+        for mode in ("silent", "no-data"):
+            with self.subTest(stalled=mode):
+                stand_in = self.kwin.start("/usr/bin/python3", os.path.join(os.path.dirname(
+                    os.path.abspath(__file__)), "stalled_kwin.py"), mode,
+                    env={"DBUS_SESSION_BUS_ADDRESS": stalled_bus})
+                wait_until(lambda: "ready" in stand_in.stdout() or not stand_in.running(),
+                           timeout=30, what="the stalled stand-in")
+                status, _, _, err = kwinshot(self.kwin, limit_ms=2000,
+                                             env={"DBUS_SESSION_BUS_ADDRESS": stalled_bus})
+                stand_in.stop()
+                self.assertEqual(status, 1)
+                self.assertEqual(err.splitlines(), ["kwinshot: KWin gave no snapshot of Virtual-0 in time"])
+
+
+if __name__ == "__main__":
+    unittest.main()
