@@ -10,6 +10,7 @@ input through org_kde_kwin_fake_input.
         with kwin.input() as keys:
             keys.send("key 1 press", "key 1 release")
 
+Its outputs are `width` × `height` logical pixels each, at `scale` device pixels to one.
 By default KWin lets every client take screenshots and fake input (its test mode). With
 `checks=True` it keeps its checks, and only the programs in `authorised` (real paths) may take
 screenshots, each through a .desktop file like the one velquine installs, in a data folder that
@@ -85,7 +86,7 @@ class FakeInput:
 
 
 class KWin:
-    def __init__(self, outputs=2, width=1920, height=1080, checks=False, authorised=()):
+    def __init__(self, outputs=2, width=1920, height=1080, scale=1, checks=False, authorised=()):
         self.user = ordinary_user()
         self.prefix = as_user_prefix(self.user)
         self.home = tempfile.mkdtemp(prefix="velquine-kwin-")
@@ -116,12 +117,12 @@ class KWin:
         self.programs = []
         self.buses, self.server = [], None
         try:
-            self._start(outputs, width, height, checks)
+            self._start(outputs, width, height, scale, checks)
         except BaseException:
             self.close()
             raise
 
-    def _start(self, outputs, width, height, checks):
+    def _start(self, outputs, width, height, scale, checks):
         self.session_bus("bus")
         if checks:
             # KWin reads the authorisations from KDE's service cache, which must be whole
@@ -133,7 +134,8 @@ class KWin:
                              "KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1"})
         self.server = subprocess.Popen(
             self.prefix + [self.kwin_binary, "--virtual", "--output-count", str(outputs),
-                           "--width", str(width), "--height", str(height), "--socket", SOCKET,
+                           "--width", str(width), "--height", str(height), "--scale", str(scale),
+                           "--socket", SOCKET,
                            "--no-lockscreen"],
             env=kwin_env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
 
@@ -249,10 +251,11 @@ def _end(process):
             process.wait()
 
 
-def framed(width, height, color):
-    """What the stand-in desktop shows on an output of this size."""
+def framed(width, height, color, scale=1):
+    """What the stand-in desktop shows on an output of this size in device pixels, at this
+    scale."""
     picture = Picture.filled(width, height, tuple(255 - c for c in color))
-    picture.fill(1, 1, width - 1, height - 1, color)
+    picture.fill(scale, scale, width - scale, height - scale, color)
     return picture
 
 

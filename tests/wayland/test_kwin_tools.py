@@ -35,6 +35,18 @@ def kwinshot(kwin, program=None, limit_ms=20000, env=None):
     return result.returncode, layout, pictures, result.stderr
 
 
+def assert_capture_gives(test, kwin, expected, layout):
+    """kwinshot's pictures are `expected` ({name: Picture}), at `layout`."""
+    status, found, pictures, err = kwinshot(kwin)
+    test.assertEqual(status, 0, err)
+    test.assertEqual(found, layout)
+    for name in OUTPUTS:
+        with test.subTest(kwincapture=name):
+            test.assertEqual((pictures[name].width, pictures[name].height),
+                             (expected[name].width, expected[name].height))
+            test.assertTrue(pictures[name].data == expected[name].data, "not the desktop of " + name)
+
+
 class TestModeTest(unittest.TestCase):
     """KWin in its test mode, where any client may take screenshots and fake input."""
 
@@ -60,13 +72,7 @@ class TestModeTest(unittest.TestCase):
                 for px, py in ((0, 0), (1, 1), (WIDTH - 2, HEIGHT - 2), (WIDTH - 1, HEIGHT - 1)):
                     self.assertEqual(workspace.pixel(x + px, py), expected[name].pixel(px, py))
 
-        status, layout, pictures, err = kwinshot(self.kwin)
-        self.assertEqual(status, 0, err)
-        self.assertEqual(layout, LAYOUT)
-        for name in OUTPUTS:
-            with self.subTest(kwincapture=name):
-                self.assertEqual((pictures[name].width, pictures[name].height), (WIDTH, HEIGHT))
-                self.assertTrue(pictures[name].data == expected[name].data, "not the desktop of " + name)
+        assert_capture_gives(self, self.kwin, expected, LAYOUT)
 
     def test_fake_input_reaches_the_client_under_the_pointer_and_the_one_with_the_focus(self):
         def said(line):
@@ -88,6 +94,21 @@ class TestModeTest(unittest.TestCase):
                 if echo:
                     wait_until(lambda: said(echo), timeout=30,
                                what="%r after %r, in %r" % (echo, command, self.desk.stdout()))
+
+
+class ScaledTest(unittest.TestCase):
+    def test_the_pictures_are_at_the_outputs_device_pixels(self):
+        # Outputs of 960 × 540 logical pixels at scale 2, so 1,920 × 1,080 device pixels, with
+        # the stand-in desktop's frame two pixels wide in them.
+        with KWin(width=WIDTH // 2, height=HEIGHT // 2, scale=2) as kwin:
+            kwin.desk(COLORS)
+            expected = {name: framed(WIDTH, HEIGHT, COLORS[name], scale=2) for name in OUTPUTS}
+            for name in OUTPUTS:
+                kwin.wait_for_screen(name, lambda shot: shot.data == expected[name].data,
+                                     what="the stand-in desktop on " + name)
+            assert_capture_gives(self, kwin, expected, {
+                "Virtual-0": (0, 0, WIDTH // 2, HEIGHT // 2),
+                "Virtual-1": (WIDTH // 2, 0, WIDTH // 2, HEIGHT // 2)})
 
 
 class ChecksTest(unittest.TestCase):
