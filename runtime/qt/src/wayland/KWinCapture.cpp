@@ -153,11 +153,18 @@ std::optional<QImage> CaptureScreen(QDBusConnection& bus, const QString& output,
             return std::nullopt;
         }
         // Short waits while the reply is out: nothing wakes the poll when it comes.
+        const int wait = expected < 0 ? std::min(left, 10) : left;
+        if (!open) {
+            usleep(static_cast<useconds_t>(wait) * 1000);
+            continue;
+        }
         pollfd ready{pipe.ReadEnd(), POLLIN, 0};
-        const int waited = open ? poll(&ready, 1, expected < 0 ? std::min(left, 10) : left) : 0;
-        if (!open) usleep(static_cast<useconds_t>(std::min(left, 10)) * 1000);
-        if (waited > 0) open = Drain(pipe.ReadEnd(), data);
-        if (waited < 0 && errno != EINTR) open = false;
+        const int polled = poll(&ready, 1, wait);
+        if (polled > 0) {
+            open = Drain(pipe.ReadEnd(), data);
+        } else if (polled < 0 && errno != EINTR) {
+            open = false;
+        }
     }
 
     const int width = static_cast<int>(UInt(results, "width"));
