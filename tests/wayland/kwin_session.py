@@ -113,6 +113,8 @@ class KWin:
             "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
             "XDG_DATA_DIRS": data + ":/usr/share",
         }
+        # A sanitised build's options reach the programs of the session.
+        self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
         self.log = tempfile.TemporaryFile()
         self.programs = []
         self.buses, self.server = [], None
