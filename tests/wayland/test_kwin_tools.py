@@ -148,6 +148,8 @@ class ChecksTest(unittest.TestCase):
              "no session bus: DBUS_SESSION_BUS_ADDRESS names none running (autolaunch)"),
             ("no KWin on the bus", None, {"DBUS_SESSION_BUS_ADDRESS": stalled_bus},
              "KWin's ScreenShot2 is not on the session bus"),
+            ("Qt's screens not KWin's outputs", None, {"QT_QPA_PLATFORM": "offscreen"},
+             "KWin has no output named \"\": Qt is not on KWin's Wayland display"),
         ]
         for what, program, env, line in cases:
             with self.subTest(what):

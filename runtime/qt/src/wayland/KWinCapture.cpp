@@ -103,6 +103,8 @@ std::string Refusal(const QDBusError& error, const QString& output) {
         error.type() == QDBusError::UnknownObject || error.type() == QDBusError::UnknownInterface ||
         error.type() == QDBusError::UnknownMethod)
         return "KWin's ScreenShot2 is not on the session bus";
+    if (name.endsWith(".InvalidScreen"))
+        return "KWin has no output named \"" + output.toStdString() + "\": Qt is not on KWin's Wayland display";
     if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout)
         return "KWin gave no snapshot of " + output.toStdString() + " in time";
     return "KWin gave no snapshot of " + output.toStdString() + ": " + error.message().toStdString() + " (" +
