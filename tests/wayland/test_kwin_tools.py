@@ -3,12 +3,12 @@
 the stand-in desktop comes back exactly, pixel for pixel, from the harness's screenshots and
 from the saver's own capture (KWinCapture, through kwinshot); fake input reaches a client;
 with KWin's checks on, the saver's .desktop file is what authorises its snapshot, and without
-it, or without a session bus, or with a KWin that never gives the picture, the capture ends
+it, or without a session bus, or with a KWin or a bus that never answers, the capture ends
 with its one line."""
 
 import os
 import shutil
-import subprocess
+import signal
 import tempfile
 import unittest
 
@@ -171,6 +171,17 @@ class ChecksTest(unittest.TestCase):
                 stand_in.stop()
                 self.assertEqual(status, 1)
                 self.assertEqual(err.splitlines(), ["kwinshot: KWin gave no snapshot of Virtual-0 in time"])
+
+        # A bus that takes the connection and never answers: connecting would wait for ever.
+        stuck_bus = self.kwin.session_bus("stuck-bus")
+        stuck = self.kwin.buses[-1]
+        os.kill(stuck.pid, signal.SIGSTOP)
+        try:
+            status, _, _, err = kwinshot(self.kwin, limit_ms=2000, env={"DBUS_SESSION_BUS_ADDRESS": stuck_bus})
+        finally:
+            os.kill(stuck.pid, signal.SIGCONT)
+        self.assertEqual(status, 1)
+        self.assertEqual(err.splitlines(), ["kwinshot: the session bus at %s does not answer" % stuck_bus])
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "KWinCapture.h"
 
+#include "SessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -30,23 +32,6 @@ constexpr qsizetype kMaxBytes = qsizetype{1} << 30;
 int MsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// The user's session bus, as the environment names it. A missing address, or one that would
-// have D-Bus start a bus (autolaunch), is no bus: the program never starts one.
-bool BusAddress(QString& address, std::string& why) {
-    address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (address.isEmpty()) {
-        why = "no session bus: DBUS_SESSION_BUS_ADDRESS is not set";
-        return false;
-    }
-    for (const QString& transport : address.split(';', Qt::SkipEmptyParts)) {
-        if (transport.startsWith("autolaunch:")) {
-            why = "no session bus: DBUS_SESSION_BUS_ADDRESS names none running (autolaunch)";
-            return false;
-        }
-    }
-    return true;
 }
 
 // The pipe KWin writes the image to: both ends closed on exec, the read end polled.
@@ -191,14 +176,14 @@ std::optional<std::vector<OutputShot>> KWinCapture::Capture(std::chrono::millise
         why = "no outputs: Qt is not running";
         return std::nullopt;
     }
-    QString address;
-    if (!BusAddress(address, why)) return std::nullopt;
+    const std::optional<QString> address = SessionBusAddress(why);
+    if (!address || !SessionBusAnswers(*address, deadline, why)) return std::nullopt;
 
     std::optional<std::vector<OutputShot>> shots;
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, kConnection);
+        QDBusConnection bus = QDBusConnection::connectToBus(*address, kConnection);
         if (!bus.isConnected()) {
-            why = "no session bus at " + address.toStdString() + ": " + bus.lastError().message().toStdString();
+            why = "no session bus at " + address->toStdString() + ": " + bus.lastError().message().toStdString();
         } else {
             shots.emplace();
             for (QScreen* screen : QGuiApplication::screens()) {
