@@ -104,7 +104,6 @@ class KWin:
         for root, dirs, files in os.walk(self.home):
             for name in [root] + [os.path.join(root, n) for n in dirs + files]:
                 os.chown(name, self.user.pw_uid, self.user.pw_gid)
-        os.chmod(self.home, 0o755)
         self.env = {
             "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "HOME": self.home,
             "XDG_RUNTIME_DIR": self.runtime_dir,
