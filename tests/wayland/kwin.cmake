@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The tests on headless KWin: the tools they drive it with (a stand-in desktop, fake input,
 # the saver's own snapshot of each output) and the test of those tools and of the snapshot.
-find_package(Qt6 REQUIRED COMPONENTS DBus)
 pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
 find_program(VELQUINE_WAYLAND_SCANNER wayland-scanner REQUIRED)
 set(VELQUINE_KDE_PROTOCOLS /usr/share/plasma-wayland-protocols)

@@ -86,6 +86,8 @@ class FakeInput:
 
 
 class KWin:
+    """The session: KWin, its bus and its folders, all gone at close()."""
+
     def __init__(self, outputs=2, width=1920, height=1080, scale=1, checks=False, authorised=()):
         self.user = ordinary_user()
         self.prefix = as_user_prefix(self.user)
@@ -136,8 +138,7 @@ class KWin:
         self.server = subprocess.Popen(
             self.prefix + [self.kwin_binary, "--virtual", "--output-count", str(outputs),
                            "--width", str(width), "--height", str(height), "--scale", str(scale),
-                           "--socket", SOCKET,
-                           "--no-lockscreen"],
+                           "--socket", SOCKET, "--no-lockscreen"],
             env=kwin_env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
 
         def up():
@@ -180,7 +181,7 @@ class KWin:
                            "--address=" + address],
             env=self.env, stdout=subprocess.PIPE, stderr=self.log)
         self.buses.append(bus)
-        ready, _, _ = select.select([bus.stdout], [], [], 30)
+        ready, _, _ = select.select([bus.stdout], [], [], 60)
         if not ready or not bus.stdout.readline():
             raise RuntimeError("the session bus did not start")
         self.env.setdefault("DBUS_SESSION_BUS_ADDRESS", address)
