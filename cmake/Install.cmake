@@ -45,6 +45,15 @@ install(CODE "
     @ONLY NO_SOURCE_PERMISSIONS)
   message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/screensavers/velquine.desktop\")")
 
+# KWin's authorisation of the saver's snapshot on Plasma's Wayland sessions: an entry that names
+# the program where it is installed, written when the tree is installed, as above.
+install(CODE "
+  set(VELQUINE_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velquine\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/data/velquine-kwin.desktop.in\"
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/velquine-kwin.desktop\"
+    @ONLY NO_SOURCE_PERMISSIONS)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/velquine-kwin.desktop\")")
+
 # Man pages and change logs are installed compressed; -n leaves the name and the time out of
 # the gzip header, so the same text always gives the same bytes.
 configure_file(data/velquine.6.in ${CMAKE_BINARY_DIR}/man/velquine.6 @ONLY)

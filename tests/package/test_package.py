@@ -29,6 +29,7 @@ INSTALLED = {
     "usr/libexec/xscreensaver/velquine",
     "usr/share/xscreensaver/config/velquine.xml",
     "usr/share/applications/screensavers/velquine.desktop",
+    "usr/share/applications/velquine-kwin.desktop",
     "usr/share/man/man6/velquine.6.gz",
     "usr/share/icons/hicolor/256x256/apps/velquine.png",
     "usr/share/icons/hicolor/scalable/apps/velquine.svg",
@@ -162,6 +163,22 @@ class PackageTest(unittest.TestCase):
             # host's own files.
             said = run("desktop-file-validate", path).splitlines()
             self.assertEqual([line for line in said if ": hint: " not in line], [])
+
+    def test_the_kwin_entry_names_the_program_at_its_real_path_and_the_screenshot_interface(self):
+        path = os.path.join(self.root, "usr/share/applications/velquine-kwin.desktop")
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(path)
+        self.assertEqual(file_mode(path), "-rw-r--r--")
+        fields = entry["Desktop Entry"]
+        # KWin matches Exec against the caller's executable, links resolved: the program in
+        # bin/, never the link among xscreensaver's hacks.
+        self.assertEqual(fields["Exec"].split()[0], "/usr/bin/velquine")
+        self.assertEqual(fields["X-KDE-DBUS-Restricted-Interfaces"], "org.kde.KWin.ScreenShot2")
+        self.assertEqual(fields["NoDisplay"], "true")
+        self.assertEqual(fields["Type"], "Application")
+        if shutil.which("desktop-file-validate"):
+            self.assertEqual(run("desktop-file-validate", path), "")
 
     @unittest.skipUnless(shutil.which("man"), "man is not installed")
     def test_the_man_page_renders_without_warnings(self):

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+#include "KWinCapture.h"
+
+#include "SessionBus.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusUnixFileDescriptor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kService[] = "org.kde.KWin";
+constexpr char kPath[] = "/org/kde/KWin/ScreenShot2";
+constexpr char kInterface[] = "org.kde.KWin.ScreenShot2";
+constexpr char kConnection[] = "velquine-kwin-capture";
+// A reply's image never needs more; anything larger is not a screen's.
+constexpr qsizetype kMaxBytes = qsizetype{1} << 30;
+
+int MsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// The pipe KWin writes the image to: both ends closed on exec, the read end polled.
+class Pipe {
+public:
+    Pipe() {
+        if (pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+        if (fds_[0] >= 0) fcntl(fds_[0], F_SETFL, fcntl(fds_[0], F_GETFL) | O_NONBLOCK);
+    }
+    ~Pipe() {
+        for (int fd : fds_)
+            if (fd >= 0) close(fd);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    bool Open() const { return fds_[0] >= 0; }
+    int ReadEnd() const { return fds_[0]; }
+    int WriteEnd() const { return fds_[1]; }
+    // Our copy of the write end goes once KWin holds its own, so that its close ends the data.
+    void CloseWriteEnd() {
+        if (fds_[1] >= 0) close(fds_[1]);
+        fds_[1] = -1;
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
+// Reads what the pipe holds now into `data`; false at the end of the data or on an error.
+bool Drain(int fd, QByteArray& data) {
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            if (data.size() + n > kMaxBytes) return false;
+            data.append(chunk, n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+}
+
+uint UInt(const QVariantMap& results, const char* key) { return results.value(key).toUInt(); }
+
+// The one line for a refused or failed call.
+std::string Refusal(const QDBusError& error, const QString& output) {
+    const QString name = error.name();
+    if (name.endsWith(".NoAuthorized"))
+        return "KWin refused the snapshot (not authorised): velquine's .desktop file is not installed, or not "
+               "yet in KDE's service cache";
+    if (name == "org.freedesktop.DBus.Error.NameHasNoOwner" || error.type() == QDBusError::ServiceUnknown ||
+        error.type() == QDBusError::UnknownObject || error.type() == QDBusError::UnknownInterface ||
+        error.type() == QDBusError::UnknownMethod)
+        return "KWin's ScreenShot2 is not on the session bus";
+    if (name.endsWith(".InvalidScreen"))
+        return "KWin has no output named \"" + output.toStdString() + "\": Qt is not on KWin's Wayland display";
+    if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout)
+        return "KWin gave no snapshot of " + output.toStdString() + " in time";
+    return "KWin gave no snapshot of " + output.toStdString() + ": " + error.message().toStdString() + " (" +
+           name.toStdString() + ")";
+}
+
+// One output's picture: CaptureScreen with the pipe's write end, the image read as it comes,
+// then cut to the size the reply gives.
+std::optional<QImage> CaptureScreen(QDBusConnection& bus, const QString& output, Clock::time_point deadline,
+                                    std::string& why) {
+    Pipe pipe;
+    if (!pipe.Open()) {
+        why = "no pipe for KWin's snapshot";
+        return std::nullopt;
+    }
+    QDBusPendingCall pending = [&] {
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "CaptureScreen");
+        call.setAutoStartService(false);
+        const QVariantMap options{{"native-resolution", true}, {"include-cursor", false}};
+        call << output << options << QVariant::fromValue(QDBusUnixFileDescriptor(pipe.WriteEnd()));
+        return bus.asyncCall(call, std::max(1, MsLeft(deadline)));
+    }();
+    pipe.CloseWriteEnd();
+
+    // The data may come before the reply or after it; the reply says how much there is.
+    QByteArray data;
+    qsizetype expected = -1;
+    QVariantMap results;
+    bool open = true;
+    for (;;) {
+        if (expected < 0 && pending.isFinished()) {
+            QDBusPendingReply<QVariantMap> reply(pending);
+            if (reply.isError()) {
+                why = Refusal(reply.error(), output);
+                return std::nullopt;
+            }
+            results = reply.value();
+            if (results.value("type").toString() != "raw") {
+                why = "KWin's snapshot of " + output.toStdString() + " is not a raw image";
+                return std::nullopt;
+            }
+            expected = qsizetype{UInt(results, "stride")} * UInt(results, "height");
+        }
+        if (expected >= 0 && (data.size() >= expected || !open)) break;
+        const int left = MsLeft(deadline);
+        if (left == 0) {
+            why = "KWin gave no snapshot of " + output.toStdString() + " in time";
+            return std::nullopt;
+        }
+        // Short waits while the reply is out: nothing wakes the poll when it comes.
+        const int wait = expected < 0 ? std::min(left, 10) : left;
+        if (!open) {
+            usleep(static_cast<useconds_t>(wait) * 1000);
+            continue;
+        }
+        pollfd ready{pipe.ReadEnd(), POLLIN, 0};
+        const int polled = poll(&ready, 1, wait);
+        if (polled > 0) {
+            open = Drain(pipe.ReadEnd(), data);
+        } else if (polled < 0 && errno != EINTR) {
+            open = false;
+        }
+    }
+
+    const int width = static_cast<int>(UInt(results, "width"));
+    const int height = static_cast<int>(UInt(results, "height"));
+    const qsizetype stride = UInt(results, "stride");
+    const uint format = UInt(results, "format");
+    if (width <= 0 || height <= 0 || stride < qsizetype{width} * 4 || data.size() < expected || format == 0 ||
+        format >= QImage::NImageFormats) {
+        why = "KWin's snapshot of " + output.toStdString() + " came incomplete";
+        return std::nullopt;
+    }
+    const QImage image(reinterpret_cast<const uchar*>(data.constData()), width, height, stride,
+                       static_cast<QImage::Format>(format));
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+std::optional<std::vector<OutputShot>> KWinCapture::Capture(std::chrono::milliseconds limit, std::string& why) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    if (!qGuiApp) {
+        why = "no outputs: Qt is not running";
+        return std::nullopt;
+    }
+    const std::optional<QString> address = SessionBusAddress(why);
+    if (!address || !SessionBusAnswers(*address, deadline, why)) return std::nullopt;
+
+    std::optional<std::vector<OutputShot>> shots;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(*address, kConnection);
+        if (!bus.isConnected()) {
+            why = "no session bus at " + address->toStdString() + ": " + bus.lastError().message().toStdString();
+        } else {
+            shots.emplace();
+            for (QScreen* screen : QGuiApplication::screens()) {
+                std::optional<QImage> pixels = CaptureScreen(bus, screen->name(), deadline, why);
+                if (!pixels) {
+                    shots.reset();
+                    break;
+                }
+                shots->push_back({screen->name().toStdString(), screen->geometry(), std::move(*pixels)});
+            }
+        }
+    }
+    QDBusConnection::disconnectFromBus(kConnection);
+    return shots;
+}

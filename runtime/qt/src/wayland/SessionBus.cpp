@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "SessionBus.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits for `events` on `fd` until the deadline.
+bool Ready(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = poll(&p, 1, MsLeft(deadline));
+        if (n > 0) return (p.revents & events) != 0;
+        if (n == 0 || errno != EINTR) return false;
+    }
+}
+
+// The socket a unix transport's keys name ("path=" or "abstract=", values %-escaped).
+std::optional<sockaddr_un> UnixSocket(const QString& keys, socklen_t& length) {
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    for (const QString& pair : keys.split(',')) {
+        const QByteArray value = QByteArray::fromPercentEncoding(pair.section('=', 1).toUtf8());
+        const bool abstract = pair.startsWith("abstract=");
+        if (!abstract && !pair.startsWith("path=")) continue;
+        const size_t offset = abstract ? 1 : 0;
+        if (value.isEmpty() || value.size() + offset >= sizeof where.sun_path) return std::nullopt;
+        std::memcpy(where.sun_path + offset, value.constData(), value.size());
+        length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + value.size() + (abstract ? 0 : 1));
+        return where;
+    }
+    return std::nullopt;
+}
+
+// A connection to the socket, and the bus's first answer to D-Bus's opening (a nul byte, then
+// the credentials' AUTH), before the deadline.
+bool Answers(const sockaddr_un& where, socklen_t length, Clock::time_point deadline) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    bool answered = false;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&where), length) == 0 ||
+        ((errno == EINPROGRESS || errno == EAGAIN) && Ready(fd, POLLOUT, deadline))) {
+        const QByteArray uid = QByteArray::number(getuid()).toHex();
+        const QByteArray opening = QByteArray(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n";
+        char reply[64];
+        answered = send(fd, opening.constData(), opening.size(), MSG_NOSIGNAL) == opening.size() &&
+                   Ready(fd, POLLIN, deadline) && read(fd, reply, sizeof reply) > 0;
+    }
+    close(fd);
+    return answered;
+}
+
+}  // namespace
+
+std::optional<QString> SessionBusAddress(std::string& why) {
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        why = "no session bus: DBUS_SESSION_BUS_ADDRESS is not set";
+        return std::nullopt;
+    }
+    for (const QString& transport : address.split(';', Qt::SkipEmptyParts)) {
+        if (transport.startsWith("autolaunch:")) {
+            why = "no session bus: DBUS_SESSION_BUS_ADDRESS names none running (autolaunch)";
+            return std::nullopt;
+        }
+    }
+    return address;
+}
+
+bool SessionBusAnswers(const QString& address, Clock::time_point deadline, std::string& why) {
+    // D-Bus takes the first transport that connects; so does this.
+    for (const QString& transport : address.split(';', Qt::SkipEmptyParts)) {
+        if (!transport.startsWith("unix:")) return true;
+        socklen_t length = 0;
+        const std::optional<sockaddr_un> where = UnixSocket(transport.mid(5), length);
+        if (where && Answers(*where, length, deadline)) return true;
+    }
+    why = "the session bus at " + address.toStdString() + " does not answer";
+    return false;
+}

@@ -1,0 +1,188 @@
+# SPDX-License-Identifier: MIT
+"""The KWin harness and the saver's snapshot on KWin, on a real headless KWin with two outputs:
+the stand-in desktop comes back exactly, pixel for pixel, from the harness's screenshots and
+from the saver's own capture (KWinCapture, through kwinshot); fake input reaches a client;
+with KWin's checks on, the saver's .desktop file is what authorises its snapshot, and without
+it, or without a session bus, or with a KWin or a bus that never answers, the capture ends
+with its one line."""
+
+import os
+import shutil
+import signal
+import tempfile
+import unittest
+
+from kwin_session import KWin, OUTPUTS, framed, tool
+from harness import Picture, wait_until
+
+WIDTH, HEIGHT = 1920, 1080
+COLORS = {"Virtual-0": (200, 40, 40), "Virtual-1": (40, 160, 220)}
+# Each output where the harness and Qt place it, in logical pixels.
+LAYOUT = {"Virtual-0": (0, 0, WIDTH, HEIGHT), "Virtual-1": (WIDTH, 0, WIDTH, HEIGHT)}
+
+
+def kwinshot(kwin, program=None, limit_ms=20000, env=None):
+    """kwinshot's run in the session: (status, {name: (x, y, w, h)}, {name: Picture}, stderr)."""
+    folder = tempfile.mkdtemp(dir=kwin.home)
+    os.chown(folder, kwin.user.pw_uid, kwin.user.pw_gid)
+    result = kwin.run(program or tool("kwinshot"), folder, str(limit_ms), env=env, timeout=120)
+    layout, pictures = {}, {}
+    for line in result.stdout.splitlines():
+        name, *place = line.split()
+        layout[name] = tuple(int(v) for v in place)
+        pictures[name] = Picture.read_ppm(os.path.join(folder, name + ".ppm"))
+    shutil.rmtree(folder)
+    return result.returncode, layout, pictures, result.stderr
+
+
+def assert_capture_gives(test, kwin, expected, layout):
+    """kwinshot's pictures are `expected` ({name: Picture}), at `layout`."""
+    status, found, pictures, err = kwinshot(kwin)
+    test.assertEqual(status, 0, err)
+    test.assertEqual(found, layout)
+    for name in OUTPUTS:
+        with test.subTest(kwincapture=name):
+            test.assertEqual((pictures[name].width, pictures[name].height),
+                             (expected[name].width, expected[name].height))
+            test.assertTrue(pictures[name].data == expected[name].data, "not the desktop of " + name)
+
+
+class TestModeTest(unittest.TestCase):
+    """KWin in its test mode, where any client may take screenshots and fake input."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.kwin = KWin(width=WIDTH, height=HEIGHT)
+        cls.desk = cls.kwin.desk(COLORS)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.kwin.close()
+
+    def test_the_stand_in_desktop_comes_back_exactly_from_each_way_of_taking_it(self):
+        expected = {name: framed(WIDTH, HEIGHT, COLORS[name]) for name in OUTPUTS}
+        for name in OUTPUTS:
+            with self.subTest(harness=name):
+                self.kwin.wait_for_screen(name, lambda shot: shot.data == expected[name].data,
+                                          what="the stand-in desktop on " + name)
+        workspace = self.kwin.screenshot()
+        self.assertEqual((workspace.width, workspace.height), (2 * WIDTH, HEIGHT))
+        for name, (x, _, _, _) in LAYOUT.items():
+            with self.subTest(workspace=name):
+                for px, py in ((0, 0), (1, 1), (WIDTH - 2, HEIGHT - 2), (WIDTH - 1, HEIGHT - 1)):
+                    self.assertEqual(workspace.pixel(x + px, py), expected[name].pixel(px, py))
+
+        assert_capture_gives(self, self.kwin, expected, LAYOUT)
+
+    def test_fake_input_reaches_the_client_under_the_pointer_and_the_one_with_the_focus(self):
+        def said(line):
+            return line in self.desk.stdout().splitlines()
+        # Each step's echo is awaited, so a case's inputs come in order on one device.
+        steps = [
+            ("abs 2100 300", "motion Virtual-1 180 300"),
+            ("move 7 -5", "motion Virtual-1 187 295"),
+            ("abs 40 50", "motion Virtual-0 40 50"),
+            ("button left press", "button 1"),
+            ("button left release", None),
+            ("wheel 1", "wheel -120"),
+            ("key 30 press", "key 30"),      # KEY_A
+            ("key 30 release", None),
+        ]
+        with self.kwin.input() as device:
+            for command, echo in steps:
+                device.send(command)
+                if echo:
+                    wait_until(lambda: said(echo), timeout=30,
+                               what="%r after %r, in %r" % (echo, command, self.desk.stdout()))
+
+
+class ScaledTest(unittest.TestCase):
+    def test_the_pictures_are_at_the_outputs_device_pixels(self):
+        # Outputs of 960 × 540 logical pixels at scale 2, so 1,920 × 1,080 device pixels, with
+        # the stand-in desktop's frame two pixels wide in them.
+        with KWin(width=WIDTH // 2, height=HEIGHT // 2, scale=2) as kwin:
+            kwin.desk(COLORS)
+            expected = {name: framed(WIDTH, HEIGHT, COLORS[name], scale=2) for name in OUTPUTS}
+            for name in OUTPUTS:
+                kwin.wait_for_screen(name, lambda shot: shot.data == expected[name].data,
+                                     what="the stand-in desktop on " + name)
+            assert_capture_gives(self, kwin, expected, {
+                "Virtual-0": (0, 0, WIDTH // 2, HEIGHT // 2),
+                "Virtual-1": (WIDTH // 2, 0, WIDTH // 2, HEIGHT // 2)})
+
+
+class ChecksTest(unittest.TestCase):
+    """KWin with its checks on: only kwinshot, through a .desktop file made from the one
+    velquine installs, may take screenshots."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.kwin = KWin(width=WIDTH, height=HEIGHT, checks=True, authorised=[tool("kwinshot")])
+        cls.kwin.desk(COLORS)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.kwin.close()
+
+    def test_the_desktop_file_authorises_the_capture_and_the_pictures_are_the_desktop(self):
+        expected = {name: framed(WIDTH, HEIGHT, COLORS[name]) for name in OUTPUTS}
+
+        def shot():
+            status, layout, pictures, err = kwinshot(self.kwin)
+            self.assertEqual(status, 0, err)
+            return all(pictures[n].data == expected[n].data for n in OUTPUTS) and (layout, pictures)
+        layout, pictures = wait_until(shot, timeout=60, interval=0.5, what="the desktop in kwinshot's pictures")
+        self.assertEqual(layout, LAYOUT)
+
+    def test_a_capture_that_cannot_be_had_ends_with_one_line_saying_why(self):
+        unlisted = os.path.join(self.kwin.home, "bin", "kwinshot")
+        shutil.copy(tool("kwinshot"), unlisted)
+        stalled_bus = self.kwin.session_bus("stalled-bus")
+        cases = [
+            ("a program no .desktop file names", unlisted, {},
+             "KWin refused the snapshot (not authorised): velquine's .desktop file is not installed, "
+             "or not yet in KDE's service cache"),
+            ("no session bus", None, {"DBUS_SESSION_BUS_ADDRESS": None},
+             "no session bus: DBUS_SESSION_BUS_ADDRESS is not set"),
+            ("a bus D-Bus would start", None, {"DBUS_SESSION_BUS_ADDRESS": "autolaunch:"},
+             "no session bus: DBUS_SESSION_BUS_ADDRESS names none running (autolaunch)"),
+            ("no KWin on the bus", None, {"DBUS_SESSION_BUS_ADDRESS": stalled_bus},
+             "KWin's ScreenShot2 is not on the session bus"),
+            ("Qt's screens not KWin's outputs", None, {"QT_QPA_PLATFORM": "offscreen"},
+             "KWin has no output named \"\": Qt is not on KWin's Wayland display"),
+        ]
+        for what, program, env, line in cases:
+            with self.subTest(what):
+                status, layout, _, err = kwinshot(self.kwin, program, env=env)
+                self.assertEqual(status, 1)
+                self.assertEqual(layout, {})
+                self.assertEqual(err.splitlines(), ["kwinshot: " + line])
+
+        # A KWin that never answers, or answers and never writes: the limit ends the wait.
+        for mode in ("silent", "no-data"):
+            with self.subTest(stalled=mode):
+                stand_in = self.kwin.start("/usr/bin/python3", os.path.join(os.path.dirname(
+                    os.path.abspath(__file__)), "stalled_kwin.py"), mode,
+                    env={"DBUS_SESSION_BUS_ADDRESS": stalled_bus})
+                wait_until(lambda: "ready" in stand_in.stdout() or not stand_in.running(),
+                           timeout=30, what="the stalled stand-in")
+                status, _, _, err = kwinshot(self.kwin, limit_ms=2000,
+                                             env={"DBUS_SESSION_BUS_ADDRESS": stalled_bus})
+                stand_in.stop()
+                self.assertEqual(status, 1)
+                self.assertEqual(err.splitlines(), ["kwinshot: KWin gave no snapshot of Virtual-0 in time"])
+
+        # A bus that takes the connection and never answers: connecting would wait for ever.
+        stuck_bus = self.kwin.session_bus("stuck-bus")
+        stuck = self.kwin.buses[-1]
+        os.kill(stuck.pid, signal.SIGSTOP)
+        try:
+            status, _, _, err = kwinshot(self.kwin, limit_ms=2000, env={"DBUS_SESSION_BUS_ADDRESS": stuck_bus})
+        finally:
+            os.kill(stuck.pid, signal.SIGCONT)
+        self.assertEqual(status, 1)
+        self.assertEqual(err.splitlines(), ["kwinshot: the session bus at %s does not answer" % stuck_bus])
+
+
+if __name__ == "__main__":
+    unittest.main()
