@@ -113,7 +113,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libc6 (>= 2.34), libgcc-s1 (>= 3.4), libstdc++6 (>= 11), libqt6core6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6widgets6 (>= 6.4.0), libxcb1, libxcb-randr0, libxcb-shm0, libwayland-client0, qt6-qpa-plugins, qt6-wayland, fonts-liberation, xdg-utils")
+  "libc6 (>= 2.34), libgcc-s1 (>= 3.4), libstdc++6 (>= 11), libqt6core6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6widgets6 (>= 6.4.0), libqt6dbus6 (>= 6.4.0), libxcb1, libxcb-randr0, libxcb-shm0, libwayland-client0, qt6-qpa-plugins, qt6-wayland, fonts-liberation, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/data/deb/postinst ${CMAKE_SOURCE_DIR}/data/deb/postrm

@@ -47,10 +47,13 @@ QImage WaylandDesktop::Grab() {
     const QScreen* primary = QGuiApplication::primaryScreen();
     const qreal dpr = primary ? primary->devicePixelRatio() : 1.0;
 
-    std::string why = "the compositor has no way of giving it";
+    std::string why;
     std::optional<std::vector<OutputShot>> shots;
-    for (const auto& way : ways_)
-        if ((shots = way->Capture(kLimit, why))) break;
+    for (const auto& way : ways_) {
+        std::string wayWhy;
+        if ((shots = way->Capture(kLimit, wayWhy))) break;
+        why += (why.empty() ? "" : "; ") + wayWhy;
+    }
     if (!shots && !told_) {
         std::fprintf(stderr, "%s: no snapshot of the desktop (%s): the backdrop is plain\n",
                      qPrintable(QCoreApplication::applicationName()), why.c_str());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "WaylandWindowSystem.h"
 
+#include "KWinCapture.h"
 #include "ScreencopyCapture.h"
 
 #include <QDir>
@@ -17,9 +18,12 @@
 
 namespace {
 
+// The compositors' ways of giving the desktop, in the order tried: each says at once when its
+// compositor is not the one running.
 std::vector<std::unique_ptr<OutputCapture>> Ways() {
     std::vector<std::unique_ptr<OutputCapture>> ways;
     ways.push_back(std::make_unique<ScreencopyCapture>());
+    ways.push_back(std::make_unique<KWinCapture>());
     return ways;
 }
 
