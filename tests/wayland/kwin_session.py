@@ -233,6 +233,20 @@ class KWin:
         return FakeInput(self)
 
 
+def kwinshot(kwin, program=None, limit_ms=20000, env=None):
+    """kwinshot's run in the session: (status, {name: (x, y, w, h)}, {name: Picture}, stderr)."""
+    folder = tempfile.mkdtemp(dir=kwin.home)
+    os.chown(folder, kwin.user.pw_uid, kwin.user.pw_gid)
+    result = kwin.run(program or tool("kwinshot"), folder, str(limit_ms), env=env, timeout=120)
+    layout, pictures = {}, {}
+    for line in result.stdout.splitlines():
+        name, *place = line.split()
+        layout[name] = tuple(int(v) for v in place)
+        pictures[name] = Picture.read_ppm(os.path.join(folder, name + ".ppm"))
+    shutil.rmtree(folder)
+    return result.returncode, layout, pictures, result.stderr
+
+
 def _changed(env, changes):
     changed = dict(env)
     for name, value in changes.items():

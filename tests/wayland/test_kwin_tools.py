@@ -12,27 +12,13 @@ import signal
 import tempfile
 import unittest
 
-from kwin_session import KWin, OUTPUTS, framed, tool
+from kwin_session import KWin, OUTPUTS, framed, kwinshot, tool
 from harness import Picture, wait_until
 
 WIDTH, HEIGHT = 1920, 1080
 COLORS = {"Virtual-0": (200, 40, 40), "Virtual-1": (40, 160, 220)}
 # Each output where the harness and Qt place it, in logical pixels.
 LAYOUT = {"Virtual-0": (0, 0, WIDTH, HEIGHT), "Virtual-1": (WIDTH, 0, WIDTH, HEIGHT)}
-
-
-def kwinshot(kwin, program=None, limit_ms=20000, env=None):
-    """kwinshot's run in the session: (status, {name: (x, y, w, h)}, {name: Picture}, stderr)."""
-    folder = tempfile.mkdtemp(dir=kwin.home)
-    os.chown(folder, kwin.user.pw_uid, kwin.user.pw_gid)
-    result = kwin.run(program or tool("kwinshot"), folder, str(limit_ms), env=env, timeout=120)
-    layout, pictures = {}, {}
-    for line in result.stdout.splitlines():
-        name, *place = line.split()
-        layout[name] = tuple(int(v) for v in place)
-        pictures[name] = Picture.read_ppm(os.path.join(folder, name + ".ppm"))
-    shutil.rmtree(folder)
-    return result.returncode, layout, pictures, result.stderr
 
 
 def assert_capture_gives(test, kwin, expected, layout):

@@ -1,0 +1,95 @@
+# SPDX-License-Identifier: MIT
+"""The built program as a Wayland saver on headless KWin: a full-screen window on each output
+with that output's desktop under the tint, taken through KWin's ScreenShot2, which KWin grants
+the program through its installed .desktop file; where KWin refuses, the saver runs over a
+plain backdrop and says why in one line. Fake input ends it as on X11."""
+
+import os
+import signal
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from kwin_session import KWin, OUTPUTS, kwinshot, tool  # noqa: E402
+from harness import wait_until  # noqa: E402
+
+VELQUINE = os.path.realpath(os.environ.get("VELQUINE", "velquine"))
+SCREENSHOTS = os.path.realpath(tool("kwinshot"))
+TINT = (170, 210, 250)
+WIDTH, HEIGHT = 1280, 720
+COLORS = {"Virtual-0": (200, 200, 200), "Virtual-1": (0, 128, 128)}
+# A point of each output away from the stand-in desktop's frame and the picture's path.
+AWAY = (WIDTH - 40, HEIGHT - 40)
+
+
+def tinted(rgb):
+    return tuple(c & t for c, t in zip(rgb, TINT))
+
+
+def start_saver(kwin, expected, checks=False):
+    """The saver, once each output shows what `expected` says at AWAY. With KWin's checks on,
+    the screenshots are kwinshot's, which KWin allows through its own .desktop file (a Python
+    program it allows only at times)."""
+    saver = kwin.start(VELQUINE, "/S", env={"QT_QPA_PLATFORM": None})
+
+    def shows():
+        if checks:
+            _, _, shots, _ = kwinshot(kwin)
+        else:
+            shots = {name: kwin.screenshot(name) for name in OUTPUTS}
+        return all(name in shots and shots[name].pixel(*AWAY) == expected[name] for name in OUTPUTS) and shots
+    return saver, wait_until(shows, timeout=60, interval=0.3, what="the saver's backdrop on each output")
+
+
+def ended(saver, timeout=20):
+    wait_until(lambda: not saver.running(), timeout, what="the saver's end")
+    return saver.wait()
+
+
+class AuthorisedSnapshot(unittest.TestCase):
+    """KWin with its checks on: the snapshot through the .desktop file that names the program."""
+
+    def test_each_output_shows_its_own_desktop_tinted(self):
+        with KWin(width=WIDTH, height=HEIGHT, checks=True, authorised=[VELQUINE, SCREENSHOTS]) as kwin:
+            kwin.desk(COLORS)
+            saver, shots = start_saver(kwin, {n: tinted(c) for n, c in COLORS.items()}, checks=True)
+            self.assertNotEqual(shots["Virtual-0"].pixel(10, 10), tinted(COLORS["Virtual-0"]), "the picture starts there")
+            saver.signal(signal.SIGTERM)
+            self.assertEqual(ended(saver), 0)
+            self.assertEqual(saver.stderr(), "")
+
+    def test_a_refused_snapshot_gives_the_plain_backdrop_and_one_line(self):
+        with KWin(width=WIDTH, height=HEIGHT, checks=True, authorised=[SCREENSHOTS]) as kwin:
+            kwin.desk(COLORS)
+            saver, _ = start_saver(kwin, {n: TINT for n in OUTPUTS}, checks=True)
+            saver.signal(signal.SIGTERM)
+            self.assertEqual(ended(saver), 0)
+            lines = saver.stderr().splitlines()
+            self.assertEqual(len(lines), 1, lines)
+            self.assertIn("no snapshot of the desktop", lines[0])
+            self.assertIn("not authorised", lines[0])
+
+
+class InputOnKWin(unittest.TestCase):
+    """KWin in its test mode, for fake input: the saver ends on the inputs that end it."""
+
+    def test_a_move_of_three_pixels_a_button_and_a_key_end_it(self):
+        with KWin(width=WIDTH, height=HEIGHT) as kwin:
+            kwin.desk(COLORS)
+            expected = {n: tinted(c) for n, c in COLORS.items()}
+            for what, commands in (("one-pixel moves, then three", ["move 1 0", "move 0 1", "move 1 1", "move 3 0"]),
+                                   ("a button", ["button left press", "button left release"]),
+                                   ("a key", ["key 30 press", "key 30 release"])):
+                with self.subTest(what):
+                    saver, _ = start_saver(kwin, expected)
+                    with kwin.input() as device:
+                        device.send("sleep 300", "abs 600 400", "sleep 200", *commands[:-1])
+                        if len(commands) > 2:
+                            device.send("sleep 500")
+                            self.assertTrue(saver.running(), "moves of a pixel keep it")
+                        device.send(commands[-1])
+                        self.assertEqual(ended(saver), 0, what)
+
+
+if __name__ == "__main__":
+    unittest.main()
