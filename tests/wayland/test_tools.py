@@ -2,18 +2,19 @@
 """The Wayland tests' harness and tools on a real headless sway: outputs of different sizes,
 places and colours, each captured by screencopy (wlshot) exactly as it shows and as grim sees
 it; the virtual pointer moving that cursor and reaching a
-client's window; wtype's keys reaching the client; and the capture giving up, with its
-reason, on a compositor that never answers."""
+client's window; wtype's keys reaching the client. And, on a stand-in compositor, the capture's
+faults, each with its reason and none of them hanging, and the formats, flags and output
+descriptions sway does not give."""
 
 import os
 import re
-import socket
 import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_compositor import OUTPUT_LINE, PIXELS, FakeCompositor  # noqa: E402
 from sway_session import Output, Picture, Sway, tool, wait_until  # noqa: E402
 
 LEFT = Output("800x600", (0, 0), (0x33, 0x66, 0x99))
@@ -59,6 +60,7 @@ class OutputsTest(unittest.TestCase):
                 p.move_to(200, 100)
                 places, pictures = wlshot(sway)
                 self.assertEqual(sorted(places), sorted(outputs))
+                self.assertEqual(sway.run(tool("wlshot"), "--offered").stdout, "yes\n")
                 for name, output in outputs.items():
                     w, h = (int(v) for v in output.resolution.split("x"))
                     self.assertEqual(places[name], output.position + (w, h), name)
@@ -105,27 +107,45 @@ class InputTest(unittest.TestCase):
                                              probe.stdout()), what="the clicks and the wheel")
 
 
-class SilentCompositorTest(unittest.TestCase):
-    def test_capture_gives_up_with_its_reason(self):
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "silent")
-            listener = socket.socket(socket.AF_UNIX)
-            listener.bind(path)
-            listener.listen(1)
-            cases = [(path, "timed out"), (os.path.join(folder, "none"), "cannot connect")]
-            try:
-                for display, reason in cases:
-                    with self.subTest(display=display):
-                        # A compositor that accepts and never answers: the capture's limit
-                        # ends it, not the test's.
-                        result = subprocess.run([tool("wlshot"), "--limit", "500", folder],
-                                                env={"WAYLAND_DISPLAY": display}, capture_output=True,
-                                                text=True, timeout=60)
-                        self.assertEqual(result.returncode, 1)
-                        self.assertIn(reason, result.stderr)
-                        self.assertEqual(result.stdout, "")
-            finally:
-                listener.close()
+class CaptureFaultsTest(unittest.TestCase):
+    """On the stand-in compositor: each fault gives wlshot's reason, within its limit."""
+
+    def wlshot(self, display, *args):
+        # The limit ends a silent compositor's capture, not the test's timeout.
+        return subprocess.run([tool("wlshot"), "--limit", "500", *args], env={"WAYLAND_DISPLAY": display},
+                              capture_output=True, text=True, timeout=60)
+
+    def test_each_fault_has_its_reason(self):
+        cases = [("silent", "timed out"), ("no-answer", "timed out"),
+                 ("no-screencopy", "the compositor offers no screencopy"),
+                 ("refuse", "the compositor refused the screen copy"),
+                 ("rgb565", "pixel format not handled (wl_shm format 0x36314752)"),
+                 (None, "cannot connect")]
+        for behaviour, reason in cases:
+            with self.subTest(behaviour=behaviour), tempfile.TemporaryDirectory() as folder:
+                if behaviour is None:
+                    result = self.wlshot(os.path.join(folder, "none"), folder)
+                else:
+                    with FakeCompositor(behaviour) as fake:
+                        result = self.wlshot(fake.path, folder)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(reason, result.stderr)
+                self.assertEqual((result.stdout, os.listdir(folder)), ("", []))
+
+    def test_copy_follows_its_format_and_flags_and_the_output_description(self):
+        # XBGR8888, bottom row first; no xdg-output: the place from wl_output's geometry,
+        # mode, scale and quarter turn, the name from its name event.
+        with FakeCompositor("copy") as fake, tempfile.TemporaryDirectory() as folder:
+            result = self.wlshot(fake.path, folder)
+            self.assertEqual((result.returncode, result.stdout), (0, OUTPUT_LINE + "\n"), result.stderr)
+            picture = Picture.read_ppm(os.path.join(folder, "FAKE-1.ppm"))
+            self.assertEqual([[picture.pixel(x, y) for x in range(3)] for y in range(2)], PIXELS)
+
+    def test_offered(self):
+        for behaviour, answer in (("copy", "yes"), ("no-screencopy", "no"), ("silent", "no")):
+            with self.subTest(behaviour=behaviour), FakeCompositor(behaviour) as fake:
+                result = self.wlshot(fake.path, "--offered")
+                self.assertEqual((result.returncode, result.stdout), (0, answer + "\n"))
 
 
 if __name__ == "__main__":
