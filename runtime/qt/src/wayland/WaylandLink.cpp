@@ -31,23 +31,21 @@ bool WaylandLink::Broken(std::string& why) const {
 
 bool WaylandLink::DispatchUntil(const std::function<bool()>& done, std::string& why) {
     const int fd = wl_display_get_fd(display_);
+    auto failed = [&](const char* what) {
+        if (!Broken(why)) why = std::string(what) + ": " + std::strerror(errno);
+        return false;
+    };
     for (;;) {
-        if (wl_display_dispatch_pending(display_) < 0) return Broken(why), false;
+        if (wl_display_dispatch_pending(display_) < 0) return failed("cannot handle the compositor's events");
         if (done()) return true;
-        // Another reader may have queued events between the dispatch and the prepare.
-        while (wl_display_prepare_read(display_) != 0)
-            if (wl_display_dispatch_pending(display_) < 0) return Broken(why), false;
-        if (done()) {
-            wl_display_cancel_read(display_);
-            return true;
-        }
+        // Events read by another reader between the dispatch and the prepare are dispatched first.
+        if (wl_display_prepare_read(display_) != 0) continue;
         // A full socket takes the rest of the requests once it drains: wait for writing too.
         short events = POLLIN;
         if (wl_display_flush(display_) < 0) {
             if (errno != EAGAIN) {
                 wl_display_cancel_read(display_);
-                why = std::string("cannot write to the compositor: ") + std::strerror(errno);
-                return false;
+                return failed("cannot write to the compositor");
             }
             events |= POLLOUT;
         }
@@ -61,16 +59,10 @@ bool WaylandLink::DispatchUntil(const std::function<bool()>& done, std::string& 
         const int n = poll(&p, 1, static_cast<int>(left));
         if (n > 0 && (p.revents & (POLLIN | POLLERR | POLLHUP))) {
             // A hang-up is read too: libwayland then reports it as the display's error.
-            if (wl_display_read_events(display_) < 0) {
-                if (!Broken(why)) why = std::string("cannot read from the compositor: ") + std::strerror(errno);
-                return false;
-            }
+            if (wl_display_read_events(display_) < 0) return failed("cannot read from the compositor");
         } else {
             wl_display_cancel_read(display_);
-            if (n < 0 && errno != EINTR) {
-                why = std::string("cannot wait for the compositor: ") + std::strerror(errno);
-                return false;
-            }
+            if (n < 0 && errno != EINTR) return failed("cannot wait for the compositor");
         }
     }
 }
