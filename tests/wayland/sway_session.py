@@ -37,16 +37,16 @@ def tool(name):
         BUILD, "tests", "wayland", "velquine_" + name)
 
 
-# resolution "WxH", position (x, y) in the layout, background colour (r, g, b).
-Output = collections.namedtuple("Output", "resolution position colour")
+# resolution "WxH", position (x, y) in the layout, background colour (r, g, b), scale.
+Output = collections.namedtuple("Output", "resolution position colour scale", defaults=(1,))
 
 Window = collections.namedtuple("Window", "id app_id title pid output fullscreen_mode rect")
 
 
 def _output_lines(name, output):
     x, y = output.position
-    return "output %s resolution %s position %d %d bg #%02x%02x%02x solid_color\n" % (
-        (name, output.resolution, x, y) + tuple(output.colour))
+    return "output %s resolution %s position %d %d scale %g bg #%02x%02x%02x solid_color\n" % (
+        (name, output.resolution, x, y, output.scale) + tuple(output.colour))
 
 
 class Sway:
@@ -182,14 +182,16 @@ class Sway:
         if not configured:
             self.swaymsg(_output_lines(name, output).strip())
         width, height = (int(v) for v in output.resolution.split("x"))
-        want = {"x": output.position[0], "y": output.position[1], "width": width, "height": height}
+        # sway's rectangles are logical: the mode divided by the scale.
+        want = {"x": output.position[0], "y": output.position[1],
+                "width": int(width / output.scale), "height": int(height / output.scale)}
         wait_until(lambda: self.outputs()[name]["rect"] == want, what="output %s placed" % name)
         self.output_specs[name] = output
         return name
 
-    def create_output(self, resolution, position, colour):
+    def create_output(self, resolution, position, colour, scale=1):
         """Adds a headless output; its name once it is placed and shows its colour."""
-        name = self._add_output(Output(resolution, tuple(position), tuple(colour)))
+        name = self._add_output(Output(resolution, tuple(position), tuple(colour), scale))
         self.wait_for_colour(name)
         return name
 

@@ -18,7 +18,7 @@ from fake_compositor import OUTPUT_LINE, PIXELS, FakeCompositor  # noqa: E402
 from sway_session import Output, Picture, Sway, tool, wait_until  # noqa: E402
 
 LEFT = Output("800x600", (0, 0), (0x33, 0x66, 0x99))
-RIGHT = Output("640x480", (800, 120), (0x99, 0x33, 0x11))
+RIGHT = Output("640x480", (800, 120), (0x99, 0x33, 0x11), scale=2)
 BELOW = ("320x240", (0, 600), (0x10, 0xC0, 0x70))
 PROBE = (0x20, 0x80, 0x40)   # wlprobe's colour
 
@@ -62,8 +62,9 @@ class OutputsTest(unittest.TestCase):
                 self.assertEqual(sorted(places), sorted(outputs))
                 self.assertEqual(sway.run(tool("wlshot"), "--offered").stdout, "yes\n")
                 for name, output in outputs.items():
+                    # The place in logical pixels, the picture in the mode's device pixels.
                     w, h = (int(v) for v in output.resolution.split("x"))
-                    self.assertEqual(places[name], output.position + (w, h), name)
+                    self.assertEqual(places[name], output.position + (w // output.scale, h // output.scale), name)
                     picture = pictures[name]
                     self.assertEqual((picture.width, picture.height), (w, h), name)
                     self.assertEqual(picture.data, sway.screenshot(name).data, name)

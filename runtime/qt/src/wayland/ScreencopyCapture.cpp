@@ -32,8 +32,7 @@ struct Frame {
     void Copy() {
         if (Finished() || buffer) return;
         if (!offered) {
-            error = otherFormat ? "the screen copy comes in a pixel format not handled (wl_shm format 0x" +
-                                      QByteArray::number(otherFormat, 16).toStdString() + ")"
+            error = otherFormat ? ShmFormatRefused(otherFormat)
                                 : "the compositor offers the screen copy in no shared-memory buffer";
             return;
         }
