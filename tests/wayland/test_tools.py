@@ -48,6 +48,18 @@ def differing(shot, colour):
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
 
 
+def cursor(sway, colour, other_than=None):
+    """The box of the cursor over HEADLESS-1's `colour` once it has settled elsewhere than
+    `other_than`: a client that the pointer enters may set a cursor image of its own."""
+    boxes = []
+
+    def settled():
+        boxes.append(differing(sway.screenshot("HEADLESS-1"), colour))
+        return len(boxes) > 1 and boxes[-1] == boxes[-2] and boxes[-1] not in (None, other_than)
+    wait_until(settled, 30, what="the cursor settled")
+    return boxes[-1]
+
+
 class OutputsTest(unittest.TestCase):
     def test_capture_matches_each_output_and_grim(self):
         with Sway([LEFT, RIGHT]) as sway:
@@ -95,14 +107,11 @@ class InputTest(unittest.TestCase):
 
             with sway.pointer() as p:
                 p.move_to(400, 300)
-                grim = sway.screenshot("HEADLESS-1")
-                before = differing(grim, PROBE)
-                self.assertIsNotNone(before, "the cursor over the probe")
+                wait_until(lambda: "move 400 300\n" in probe.stdout(), what="the pointer over the probe")
+                before = cursor(sway, PROBE)
                 p.send("move 100 50")
-                after = sway.wait_for_screen(lambda s: differing(s, PROBE) != before,
-                                             "HEADLESS-1", what="the cursor moved")
-                moved = differing(after, PROBE)
-                self.assertEqual((moved[0] - before[0], moved[1] - before[1]), (100, 50))
+                after = cursor(sway, PROBE, other_than=before)
+                self.assertEqual((after[0] - before[0], after[1] - before[1]), (100, 50))
                 p.send("click left", "click right", "wheel 2")
                 wait_until(lambda: re.search(r"press 500 350 1\npress 500 350 2\n(.*\n)*wheel -2\n",
                                              probe.stdout()), what="the clicks and the wheel")
