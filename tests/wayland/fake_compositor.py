@@ -7,12 +7,14 @@ capture in one of a few ways, on a socket of its own, from a thread.
         run wlshot with WAYLAND_DISPLAY=fake.path
 
 Ways ("behaviour"):
+    full            accepts nothing, its queue of connections full
     silent          accepts the connection and never answers
     no-screencopy   offers wl_shm and an output, no screencopy
     no-answer       offers everything, never answers the capture
     refuse          sends `failed` for the capture
     rgb565          offers the copy only as RGB565
     copy            copies PIXELS (XBGR8888, bottom row first) and says y_invert
+screencopy_version is the version offered: before 3 there is no buffer_done.
 The one output ("FAKE-1", from wl_output 4's name) lies at (100, 50), its mode 8 x 4 at scale 2
 turned a quarter: 2 x 4 logical pixels.
 """
@@ -37,12 +39,26 @@ def _string(text):
 
 
 class FakeCompositor:
-    def __init__(self, behaviour):
-        self.behaviour = behaviour
+    def __init__(self, behaviour, screencopy_version=3):
+        self.behaviour, self.screencopy_version = behaviour, screencopy_version
         self.folder = tempfile.mkdtemp(prefix="velquine-fake-wl-")
         self.path = os.path.join(self.folder, "wayland-fake")
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.listener.bind(self.path)
+        self.queued = []
+        if behaviour == "full":
+            # A queue of none takes one connection; then every connect finds it full.
+            self.listener.listen(0)
+            while True:
+                client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                client.setblocking(False)
+                self.queued.append(client)
+                try:
+                    client.connect(self.path)
+                except BlockingIOError:
+                    break
+            self.thread = None
+            return
         self.listener.listen(4)
         self.thread = threading.Thread(target=self._serve, daemon=True)
         self.thread.start()
@@ -51,9 +67,12 @@ class FakeCompositor:
         return self
 
     def __exit__(self, *exc):
+        for client in self.queued:
+            client.close()
         self.listener.shutdown(socket.SHUT_RDWR)
         self.listener.close()
-        self.thread.join(10)
+        if self.thread:
+            self.thread.join(10)
         os.unlink(self.path)
         os.rmdir(self.folder)
 
@@ -80,7 +99,7 @@ class FakeCompositor:
         pending, buffers = b"", {}
         globals_ = [(1, "wl_shm", 1), (2, "wl_output", 4)]
         if self.behaviour != "no-screencopy":
-            globals_.append((3, "zwlr_screencopy_manager_v1", 3))
+            globals_.append((3, "zwlr_screencopy_manager_v1", self.screencopy_version))
 
         def send(obj, opcode, payload=b""):
             conn.sendall(struct.pack("<II", obj, (8 + len(payload)) << 16 | opcode) + payload)
@@ -150,7 +169,8 @@ class FakeCompositor:
             return
         fmt = RGB565 if self.behaviour == "rgb565" else XBGR8888
         send(frame, 0, struct.pack("<IIII", fmt, 3, 2, 16))
-        send(frame, 6)                                           # buffer_done
+        if self.screencopy_version >= 3:
+            send(frame, 6)                                       # buffer_done
 
     @staticmethod
     def _copy(buffer):

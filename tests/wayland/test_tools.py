@@ -126,7 +126,7 @@ class CaptureFaultsTest(unittest.TestCase):
                               capture_output=True, text=True, timeout=60)
 
     def test_each_fault_has_its_reason(self):
-        cases = [("silent", "timed out"), ("no-answer", "timed out"),
+        cases = [("full", "timed out connecting"), ("silent", "timed out"), ("no-answer", "timed out"),
                  ("no-screencopy", "the compositor offers no screencopy"),
                  ("refuse", "the compositor refused the screen copy"),
                  ("rgb565", "pixel format not handled (wl_shm format 0x36314752)"),
@@ -144,12 +144,15 @@ class CaptureFaultsTest(unittest.TestCase):
 
     def test_copy_follows_its_format_and_flags_and_the_output_description(self):
         # XBGR8888, bottom row first; no xdg-output: the place from wl_output's geometry,
-        # mode, scale and quarter turn, the name from its name event.
-        with FakeCompositor("copy") as fake, tempfile.TemporaryDirectory() as folder:
-            result = self.wlshot(fake.path, folder)
-            self.assertEqual((result.returncode, result.stdout), (0, OUTPUT_LINE + "\n"), result.stderr)
-            picture = Picture.read_ppm(os.path.join(folder, "FAKE-1.ppm"))
-            self.assertEqual([[picture.pixel(x, y) for x in range(3)] for y in range(2)], PIXELS)
+        # mode, scale and quarter turn, the name from its name event. Version 1 of screencopy
+        # ends its offers without buffer_done.
+        for version in (3, 1):
+            with self.subTest(version=version), FakeCompositor("copy", version) as fake, \
+                    tempfile.TemporaryDirectory() as folder:
+                result = self.wlshot(fake.path, folder)
+                self.assertEqual((result.returncode, result.stdout), (0, OUTPUT_LINE + "\n"), result.stderr)
+                picture = Picture.read_ppm(os.path.join(folder, "FAKE-1.ppm"))
+                self.assertEqual([[picture.pixel(x, y) for x in range(3)] for y in range(2)], PIXELS)
 
     def test_offered(self):
         for behaviour, answer in (("copy", "yes"), ("no-screencopy", "no"), ("silent", "no")):
