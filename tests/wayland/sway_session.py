@@ -28,7 +28,9 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
 from harness import Picture, Program, as_user_prefix, ordinary_user, process_ended, wait_until  # noqa: E402,F401
 
-BUILD = os.environ.get("VELQUINE_BUILD", "")
+# The build the tools come from: ctest's, else the one scripts/build makes.
+BUILD = os.environ.get("VELQUINE_BUILD") or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "build")
 
 
 def tool(name):
