@@ -5,11 +5,12 @@ windows found in its tree; screenshots with grim, keys with wtype, the pointer w
 tools' vpointer.
 
     with Sway([Output("1920x1080", (0, 0), (0x33, 0x66, 0x99))]) as sway:
-        probe = sway.start(PROBE, ["--title", "probe"], env={"QT_QPA_PLATFORM": "wayland"})
-        window = sway.wait_for_window(title="probe")
+        probe = sway.start(tool("wlprobe"), ["--title", "probe"], env={"QT_QPA_PLATFORM": "wayland"})
+        window = sway.wait_for_window(title="probe")   # its output, fullscreen_mode, rect
         sway.keys("Escape")
         with sway.pointer() as p:
-            p.send("abs 10 10 1920 1080")
+            p.move_to(10, 10)
+            p.send("click left")
         shot = sway.screenshot("HEADLESS-1")
 
 Waits are for conditions, with generous time limits: the machines are shared and slow.
@@ -53,7 +54,8 @@ def _output_lines(name, output):
 
 class Sway:
     """sway on its headless backend, Xwayland off, with the outputs given (HEADLESS-1, -2, …,
-    in that order), each showing its colour once the context is entered."""
+    in that order), each showing its colour once the context is entered; `config` is added to
+    its configuration."""
 
     def __init__(self, outputs=(Output("1920x1080", (0, 0), (0x33, 0x66, 0x99)),), config=""):
         self.user = ordinary_user()
