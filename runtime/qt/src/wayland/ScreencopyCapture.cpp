@@ -91,6 +91,7 @@ std::optional<std::vector<OutputShot>> ScreencopyCapture::Capture(std::chrono::m
         why = "the compositor has no output";
         return std::nullopt;
     }
+    if (!globals.Describe(link, why)) return std::nullopt;
 
     std::vector<std::unique_ptr<Frame>> frames;
     for (auto& o : globals.outputs) {
