@@ -3,7 +3,7 @@
 // only, no toolkit.
 //
 // It opens one full-screen xdg-shell window on the first output and fills its buffers with one
-// colour, once. Then, every 20 ms (a timerfd), it draws a 300 x 300 picture made here a few
+// colour, once. Then, every 20 ms (a timerfd, the only wake-up), it draws a 300 x 300 picture made here a few
 // pixels further on, bouncing at the edges and erasing nothing, as the saver leaves its
 // trail, attaches the buffer and damages only the picture's rectangle. A frame is drawn only
 // once the compositor has shown the last (its frame callback came) and into a buffer it has
@@ -261,29 +261,33 @@ int main(int argc, char** argv) {
     const itimerspec period{{frameMs / 1000, (frameMs % 1000) * 1000000}, {frameMs / 1000, (frameMs % 1000) * 1000000}};
     timerfd_settime(timerFd, 0, &period, nullptr);
 
+    // The compositor's events (buffer releases, frame callbacks, pings) are read at the ticks
+    // only: each would otherwise be a wake-up of its own, three a frame where the saver's work
+    // needs one. The socket wakes the loop only when it breaks, or drains after a full write.
     const int displayFd = wl_display_get_fd(display);
-    pollfd fds[] = {{timerFd, POLLIN, 0}, {displayFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
-    while (!app.closed) {
+    pollfd fds[] = {{timerFd, POLLIN, 0}, {displayFd, 0, 0}, {signalFd, POLLIN, 0}};
+    auto readEvents = [&] {
         while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
-        // A full socket is flushed once it drains: wait for writing as well then.
-        fds[1].events = POLLIN;
-        if (wl_display_flush(display) < 0 && errno == EAGAIN) fds[1].events |= POLLOUT;
-        if (poll(fds, 3, -1) < 0) {
-            wl_display_cancel_read(display);
-            continue;  // EINTR: look again
-        }
-        if (fds[1].revents & (POLLIN | POLLERR | POLLHUP)) {
+        pollfd p{displayFd, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0) {
             if (wl_display_read_events(display) < 0) Fail("the connection to the compositor broke");
         } else {
             wl_display_cancel_read(display);
         }
         if (wl_display_dispatch_pending(display) < 0) Fail("the connection to the compositor broke");
+    };
+    while (!app.closed) {
+        fds[1].events = wl_display_flush(display) < 0 && errno == EAGAIN ? POLLOUT : 0;
+        if (poll(fds, 3, -1) < 0) continue;  // EINTR: look again
         if (fds[2].revents) break;
-        if (app.width != app.bufferWidth || app.height != app.bufferHeight) fill();
+        if (fds[1].revents & (POLLERR | POLLHUP)) Fail("the connection to the compositor broke");
         if (fds[0].revents) {
             uint64_t expirations = 0;
+            if (read(timerFd, &expirations, sizeof expirations) != sizeof expirations) continue;
+            readEvents();
+            if (app.width != app.bufferWidth || app.height != app.bufferHeight) fill();
             // A late wake-up draws one frame, not the ones it missed, as the saver's pacer does.
-            if (read(timerFd, &expirations, sizeof expirations) == sizeof expirations) frame();
+            else frame();
         }
     }
 

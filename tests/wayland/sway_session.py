@@ -5,11 +5,12 @@ windows found in its tree; screenshots with grim, keys with wtype, the pointer w
 tools' vpointer.
 
     with Sway([Output("1920x1080", (0, 0), (0x33, 0x66, 0x99))]) as sway:
-        probe = sway.start(PROBE, ["--title", "probe"], env={"QT_QPA_PLATFORM": "wayland"})
-        window = sway.wait_for_window(title="probe")
+        probe = sway.start(tool("wlprobe"), ["--title", "probe"], env={"QT_QPA_PLATFORM": "wayland"})
+        window = sway.wait_for_window(title="probe")   # its output, fullscreen_mode, rect
         sway.keys("Escape")
         with sway.pointer() as p:
-            p.send("abs 10 10 1920 1080")
+            p.move_to(10, 10)
+            p.send("click left")
         shot = sway.screenshot("HEADLESS-1")
 
 Waits are for conditions, with generous time limits: the machines are shared and slow.
@@ -28,7 +29,9 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
 from harness import Picture, Program, as_user_prefix, ordinary_user, process_ended, wait_until  # noqa: E402,F401
 
-BUILD = os.environ.get("VELQUINE_BUILD", "")
+# The build the tools come from: ctest's, else the one scripts/build makes.
+BUILD = os.environ.get("VELQUINE_BUILD") or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "build")
 
 
 def tool(name):
@@ -37,21 +40,22 @@ def tool(name):
         BUILD, "tests", "wayland", "velquine_" + name)
 
 
-# resolution "WxH", position (x, y) in the layout, background colour (r, g, b).
-Output = collections.namedtuple("Output", "resolution position colour")
+# resolution "WxH", position (x, y) in the layout, background colour (r, g, b), scale.
+Output = collections.namedtuple("Output", "resolution position colour scale", defaults=(1,))
 
 Window = collections.namedtuple("Window", "id app_id title pid output fullscreen_mode rect")
 
 
 def _output_lines(name, output):
     x, y = output.position
-    return "output %s resolution %s position %d %d bg #%02x%02x%02x solid_color\n" % (
-        (name, output.resolution, x, y) + tuple(output.colour))
+    return "output %s resolution %s position %d %d scale %g bg #%02x%02x%02x solid_color\n" % (
+        (name, output.resolution, x, y, output.scale) + tuple(output.colour))
 
 
 class Sway:
     """sway on its headless backend, Xwayland off, with the outputs given (HEADLESS-1, -2, …,
-    in that order), each showing its colour once the context is entered."""
+    in that order), each showing its colour once the context is entered; `config` is added to
+    its configuration."""
 
     def __init__(self, outputs=(Output("1920x1080", (0, 0), (0x33, 0x66, 0x99)),), config=""):
         self.user = ordinary_user()
@@ -182,14 +186,16 @@ class Sway:
         if not configured:
             self.swaymsg(_output_lines(name, output).strip())
         width, height = (int(v) for v in output.resolution.split("x"))
-        want = {"x": output.position[0], "y": output.position[1], "width": width, "height": height}
+        # sway's rectangles are logical: the mode divided by the scale.
+        want = {"x": output.position[0], "y": output.position[1],
+                "width": int(width / output.scale), "height": int(height / output.scale)}
         wait_until(lambda: self.outputs()[name]["rect"] == want, what="output %s placed" % name)
         self.output_specs[name] = output
         return name
 
-    def create_output(self, resolution, position, colour):
+    def create_output(self, resolution, position, colour, scale=1):
         """Adds a headless output; its name once it is placed and shows its colour."""
-        name = self._add_output(Output(resolution, tuple(position), tuple(colour)))
+        name = self._add_output(Output(resolution, tuple(position), tuple(colour), scale))
         self.wait_for_colour(name)
         return name
 

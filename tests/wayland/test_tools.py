@@ -2,22 +2,23 @@
 """The Wayland tests' harness and tools on a real headless sway: outputs of different sizes,
 places and colours, each captured by screencopy (wlshot) exactly as it shows and as grim sees
 it; the virtual pointer moving that cursor and reaching a
-client's window; wtype's keys reaching the client; and the capture giving up, with its
-reason, on a compositor that never answers."""
+client's window; wtype's keys reaching the client. And, on a stand-in compositor, the capture's
+faults, each with its reason and none of them hanging, and the formats, flags and output
+descriptions sway does not give."""
 
 import os
 import re
-import socket
 import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_compositor import OUTPUT_LINE, PIXELS, FakeCompositor  # noqa: E402
 from sway_session import Output, Picture, Sway, tool, wait_until  # noqa: E402
 
 LEFT = Output("800x600", (0, 0), (0x33, 0x66, 0x99))
-RIGHT = Output("640x480", (800, 120), (0x99, 0x33, 0x11))
+RIGHT = Output("640x480", (800, 120), (0x99, 0x33, 0x11), scale=2)
 BELOW = ("320x240", (0, 600), (0x10, 0xC0, 0x70))
 PROBE = (0x20, 0x80, 0x40)   # wlprobe's colour
 
@@ -47,6 +48,18 @@ def differing(shot, colour):
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
 
 
+def cursor(sway, colour, other_than=None):
+    """The box of the cursor over HEADLESS-1's `colour` once it has settled elsewhere than
+    `other_than`: a client that the pointer enters may set a cursor image of its own."""
+    boxes = []
+
+    def settled():
+        boxes.append(differing(sway.screenshot("HEADLESS-1"), colour))
+        return len(boxes) > 1 and boxes[-1] == boxes[-2] and boxes[-1] not in (None, other_than)
+    wait_until(settled, 30, what="the cursor settled")
+    return boxes[-1]
+
+
 class OutputsTest(unittest.TestCase):
     def test_capture_matches_each_output_and_grim(self):
         with Sway([LEFT, RIGHT]) as sway:
@@ -59,9 +72,11 @@ class OutputsTest(unittest.TestCase):
                 p.move_to(200, 100)
                 places, pictures = wlshot(sway)
                 self.assertEqual(sorted(places), sorted(outputs))
+                self.assertEqual(sway.run(tool("wlshot"), "--offered").stdout, "yes\n")
                 for name, output in outputs.items():
+                    # The place in logical pixels, the picture in the mode's device pixels.
                     w, h = (int(v) for v in output.resolution.split("x"))
-                    self.assertEqual(places[name], output.position + (w, h), name)
+                    self.assertEqual(places[name], output.position + (w // output.scale, h // output.scale), name)
                     picture = pictures[name]
                     self.assertEqual((picture.width, picture.height), (w, h), name)
                     self.assertEqual(picture.data, sway.screenshot(name).data, name)
@@ -92,40 +107,58 @@ class InputTest(unittest.TestCase):
 
             with sway.pointer() as p:
                 p.move_to(400, 300)
-                grim = sway.screenshot("HEADLESS-1")
-                before = differing(grim, PROBE)
-                self.assertIsNotNone(before, "the cursor over the probe")
+                wait_until(lambda: "move 400 300\n" in probe.stdout(), what="the pointer over the probe")
+                before = cursor(sway, PROBE)
                 p.send("move 100 50")
-                after = sway.wait_for_screen(lambda s: differing(s, PROBE) != before,
-                                             "HEADLESS-1", what="the cursor moved")
-                moved = differing(after, PROBE)
-                self.assertEqual((moved[0] - before[0], moved[1] - before[1]), (100, 50))
+                after = cursor(sway, PROBE, other_than=before)
+                self.assertEqual((after[0] - before[0], after[1] - before[1]), (100, 50))
                 p.send("click left", "click right", "wheel 2")
                 wait_until(lambda: re.search(r"press 500 350 1\npress 500 350 2\n(.*\n)*wheel -2\n",
                                              probe.stdout()), what="the clicks and the wheel")
 
 
-class SilentCompositorTest(unittest.TestCase):
-    def test_capture_gives_up_with_its_reason(self):
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "silent")
-            listener = socket.socket(socket.AF_UNIX)
-            listener.bind(path)
-            listener.listen(1)
-            cases = [(path, "timed out"), (os.path.join(folder, "none"), "cannot connect")]
-            try:
-                for display, reason in cases:
-                    with self.subTest(display=display):
-                        # A compositor that accepts and never answers: the capture's limit
-                        # ends it, not the test's.
-                        result = subprocess.run([tool("wlshot"), "--limit", "500", folder],
-                                                env={"WAYLAND_DISPLAY": display}, capture_output=True,
-                                                text=True, timeout=60)
-                        self.assertEqual(result.returncode, 1)
-                        self.assertIn(reason, result.stderr)
-                        self.assertEqual(result.stdout, "")
-            finally:
-                listener.close()
+class CaptureFaultsTest(unittest.TestCase):
+    """On the stand-in compositor: each fault gives wlshot's reason, within its limit."""
+
+    def wlshot(self, display, *args):
+        # The limit ends a silent compositor's capture, not the test's timeout.
+        return subprocess.run([tool("wlshot"), "--limit", "500", *args], env={"WAYLAND_DISPLAY": display},
+                              capture_output=True, text=True, timeout=60)
+
+    def test_each_fault_has_its_reason(self):
+        cases = [("full", "timed out connecting"), ("silent", "timed out"), ("no-answer", "timed out"),
+                 ("no-screencopy", "the compositor offers no screencopy"),
+                 ("refuse", "the compositor refused the screen copy"),
+                 ("rgb565", "pixel format not handled (wl_shm format 0x36314752)"),
+                 (None, "cannot connect")]
+        for behaviour, reason in cases:
+            with self.subTest(behaviour=behaviour), tempfile.TemporaryDirectory() as folder:
+                if behaviour is None:
+                    result = self.wlshot(os.path.join(folder, "none"), folder)
+                else:
+                    with FakeCompositor(behaviour) as fake:
+                        result = self.wlshot(fake.path, folder)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(reason, result.stderr)
+                self.assertEqual((result.stdout, os.listdir(folder)), ("", []))
+
+    def test_copy_follows_its_format_and_flags_and_the_output_description(self):
+        # XBGR8888, bottom row first; no xdg-output: the place from wl_output's geometry,
+        # mode, scale and quarter turn, the name from its name event. Version 1 of screencopy
+        # ends its offers without buffer_done.
+        for version in (3, 1):
+            with self.subTest(version=version), FakeCompositor("copy", version) as fake, \
+                    tempfile.TemporaryDirectory() as folder:
+                result = self.wlshot(fake.path, folder)
+                self.assertEqual((result.returncode, result.stdout), (0, OUTPUT_LINE + "\n"), result.stderr)
+                picture = Picture.read_ppm(os.path.join(folder, "FAKE-1.ppm"))
+                self.assertEqual([[picture.pixel(x, y) for x in range(3)] for y in range(2)], PIXELS)
+
+    def test_offered(self):
+        for behaviour, answer in (("copy", "yes"), ("no-screencopy", "no"), ("silent", "no")):
+            with self.subTest(behaviour=behaviour), FakeCompositor(behaviour) as fake:
+                result = self.wlshot(fake.path, "--offered")
+                self.assertEqual((result.returncode, result.stdout), (0, answer + "\n"))
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Writes each output's picture, taken by screencopy over $WAYLAND_DISPLAY, as DIR/NAME.ppm and
 // prints "NAME X Y WIDTH HEIGHT" (its place in the layout, in logical pixels) for each. On
-// failure it prints the capture's reason to standard error and ends with status 1.
+// failure it prints the capture's reason to standard error and ends with status 1. With
+// --offered it only prints whether the compositor offers screencopy: "yes" or "no".
 //
 //     wlshot [--limit MS] DIR
+//     wlshot [--limit MS] --offered
 #include "ScreencopyCapture.h"
 
 #include <cstdio>
@@ -40,12 +42,17 @@ int main(int argc, char** argv) {
         i = 3;
     }
     if (argc != i + 1 || limitMs <= 0) {
-        std::fprintf(stderr, "usage: wlshot [--limit MS] DIR\n");
+        std::fprintf(stderr, "usage: wlshot [--limit MS] DIR | --offered\n");
         return 2;
     }
+    const std::chrono::milliseconds limit(limitMs);
     const std::string dir = argv[i];
+    if (dir == "--offered") {
+        std::printf("%s\n", ScreencopyOffered(limit) ? "yes" : "no");
+        return 0;
+    }
     std::string why;
-    const auto shots = ScreencopyCapture().Capture(std::chrono::milliseconds(limitMs), why);
+    const auto shots = ScreencopyCapture().Capture(limit, why);
     if (!shots) {
         std::fprintf(stderr, "wlshot: %s\n", why.c_str());
         return 1;

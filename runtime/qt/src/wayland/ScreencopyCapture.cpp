@@ -32,8 +32,7 @@ struct Frame {
     void Copy() {
         if (Finished() || buffer) return;
         if (!offered) {
-            error = otherFormat ? "the screen copy comes in a pixel format not handled (wl_shm format 0x" +
-                                      QByteArray::number(otherFormat, 16).toStdString() + ")"
+            error = otherFormat ? ShmFormatRefused(otherFormat)
                                 : "the compositor offers the screen copy in no shared-memory buffer";
             return;
         }
@@ -92,6 +91,7 @@ std::optional<std::vector<OutputShot>> ScreencopyCapture::Capture(std::chrono::m
         why = "the compositor has no output";
         return std::nullopt;
     }
+    if (!globals.Describe(link, why)) return std::nullopt;
 
     std::vector<std::unique_ptr<Frame>> frames;
     for (auto& o : globals.outputs) {

@@ -53,10 +53,14 @@ bool ShmFormatHandled(uint32_t format) {
     }
 }
 
+std::string ShmFormatRefused(uint32_t format) {
+    return "the screen copy comes in a pixel format not handled (wl_shm format 0x" +
+           QByteArray::number(format, 16).toStdString() + ")";
+}
+
 QImage ShmImage(const uchar* data, int width, int height, int stride, uint32_t format, bool yInvert, std::string& why) {
     if (!ShmFormatHandled(format)) {
-        why = "the screen copy comes in a pixel format not handled (wl_shm format 0x" +
-              QByteArray::number(format, 16).toStdString() + ")";
+        why = ShmFormatRefused(format);
         return {};
     }
     if (width <= 0 || height <= 0 || stride < width * 4 || stride % 4 != 0) {

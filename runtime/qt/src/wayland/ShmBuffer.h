@@ -30,8 +30,9 @@ private:
     wl_buffer* buffer_ = nullptr;
 };
 
-// Whether ShmImage reads pixels of this wl_shm format.
+// Whether ShmImage reads pixels of this wl_shm format, and what to say of one it does not.
 bool ShmFormatHandled(uint32_t format);
+std::string ShmFormatRefused(uint32_t format);
 
 // Rows of `stride` bytes in a wl_shm format, the last row first when `yInvert`, as an opaque
 // RGB32 image of the same size. A null image, with `why`, for a format not handled.

@@ -90,8 +90,11 @@ QRect WaylandOutput::Logical() const {
 bool WaylandOutputs::Bind(WaylandLink& link, std::string& why) {
     registry_ = wl_display_get_registry(link.display());
     wl_registry_add_listener(registry_, &kRegistryListener, this);
-    // The globals first; the outputs' descriptions answer the binds, so a second trip.
-    if (!link.RoundTrip(why)) return false;
+    return link.RoundTrip(why);
+}
+
+bool WaylandOutputs::Describe(WaylandLink& link, std::string& why) {
+    // The outputs' descriptions answer the binds, sent during the first trip.
     if (xdgOutputManager)
         for (auto& o : outputs) {
             o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputManager, o->output);

@@ -43,9 +43,10 @@ public:
     WaylandOutputs(const WaylandOutputs&) = delete;
     WaylandOutputs& operator=(const WaylandOutputs&) = delete;
 
-    // Binds the globals and waits for every output's description. False, with `why`, when
-    // the compositor does not answer in time.
+    // Binds the globals (one round trip); then waits for every output's description (a
+    // second). False, with `why`, when the compositor does not answer in time.
     bool Bind(WaylandLink& link, std::string& why);
+    bool Describe(WaylandLink& link, std::string& why);
 
     wl_shm* shm = nullptr;
     zwlr_screencopy_manager_v1* screencopy = nullptr;
