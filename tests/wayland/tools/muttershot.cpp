@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// The program's own mutter capture, run on its own for the tests: one PPM per monitor, named
+// for its connector, and a line per monitor on stdout: CONNECTOR X Y WIDTH HEIGHT (its logical
+// place in the layout). On failure, the capture's one line on stderr and status 1.
+//
+//   muttershot FOLDER [LIMIT_MS]
+#include "wayland/MutterCapture.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: muttershot FOLDER [LIMIT_MS]\n");
+        return 2;
+    }
+    const std::chrono::milliseconds limit(argc > 2 ? std::atoi(argv[2]) : 10000);
+    std::string why;
+    const auto shots = MutterCapture().Capture(limit, why);
+    if (!shots) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    }
+    for (const OutputShot& shot : *shots) {
+        const QString path = QString::fromLocal8Bit(argv[1]) + "/" + QString::fromStdString(shot.name) + ".ppm";
+        if (!shot.pixels.convertToFormat(QImage::Format_RGB888).save(path, "PPM")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        const QRect& r = shot.logical;
+        std::printf("%s %d %d %d %d\n", shot.name.c_str(), r.x(), r.y(), r.width(), r.height());
+    }
+    return 0;
+}
