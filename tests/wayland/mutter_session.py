@@ -15,14 +15,17 @@ Waits are for conditions, with generous limits: the machines are shared and slow
 """
 
 import os
+import queue
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "screen"))
-from harness import Picture, as_user_prefix, ordinary_user, wait_until  # noqa: E402
+from harness import Picture, as_user_prefix, ordinary_user, wait_until  # noqa: E402,F401
 
 BUILD = os.environ.get("VELQUINE_BUILD", "")
 CONNECTORS = ("Meta-0", "Meta-1")   # mutter's names for its virtual monitors, in order
@@ -100,10 +103,8 @@ class Mutter:
             return f.read().decode(errors="replace")
 
     def close(self):
-        for p in self.programs:
-            if p.poll() is None:
-                p.kill()
-            p.wait(timeout=10)
+        for client in self.programs:
+            client.stop()
         for process, log in reversed(self.services):
             if process.poll() is None:
                 process.terminate()
@@ -123,70 +124,111 @@ class Mutter:
                               stdin=subprocess.DEVNULL)
 
     def start(self, *args, env=None):
-        """Starts a Wayland client of this mutter, as its user; its stdout is a pipe of lines."""
-        process = subprocess.Popen(self.prefix + list(args), stdin=subprocess.DEVNULL,
-                                   env=dict(self.env, QT_QPA_PLATFORM="wayland", **(env or {})),
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.programs.append(process)
-        return process
+        """Starts a Wayland client of this mutter, as its user (a Client)."""
+        client = Client(self.prefix + list(args),
+                        dict(self.env, QT_QPA_PLATFORM="wayland", **(env or {})))
+        self.programs.append(client)
+        return client
 
     def tool(self, name):
-        """A test tool of the build (qtdesk, muttershot)."""
-        return os.environ.get("VELQUINE_" + name.upper()) or os.path.join(BUILD, "tests", "wayland",
-                                                                          "velquine_" + name)
+        """A test tool of the build (qtdesk, muttershot), copied where the user can run it,
+        whatever the build tree's permissions."""
+        built = os.environ.get("VELQUINE_" + name.upper()) or os.path.join(
+            BUILD, "tests", "wayland", "velquine_" + name)
+        return self._copy(built)
 
-    def screenshot(self, cursor=False, connectors=CONNECTORS):
-        """Each monitor's picture, by connector, through ScreenCast and GStreamer; with the
-        pointer drawn in when `cursor`."""
-        with tempfile.TemporaryDirectory(dir=self.top) as folder:
-            os.chmod(folder, 0o777)
-            paths = {c: os.path.join(folder, c + ".ppm") for c in connectors}
-            result = self.run("/usr/bin/python3", os.path.join(HERE, "tools", "mutter_shot.py"),
-                              *(["--cursor"] if cursor else []),
-                              *("%s=%s" % item for item in paths.items()))
-            if result.returncode != 0:
-                raise RuntimeError("mutter_shot failed: " + result.stderr)
-            return {c: Picture.read_ppm(path) for c, path in paths.items()}
+    def _copy(self, path):
+        folder = os.path.join(self.top, "bin")
+        os.makedirs(folder, 0o755, exist_ok=True)
+        copy = os.path.join(folder, os.path.basename(path))
+        if not os.path.exists(copy):
+            shutil.copy(path, copy)
+            os.chmod(copy, 0o755)
+        return copy
+
+    def _helper(self, name):
+        return ["/usr/bin/python3", self._copy(os.path.join(HERE, "tools", name))]
+
+    def folder(self):
+        """A new folder of the session's user (0700), inside the session's own."""
+        folder = tempfile.mkdtemp(dir=self.top)
+        os.chown(folder, self.user.pw_uid, self.user.pw_gid)
+        return folder
+
+    def screenshot(self, connectors=CONNECTORS):
+        """Each monitor's picture, by connector, through ScreenCast and GStreamer. Headless
+        mutter draws no pointer into them, even when asked to: the pointer's hiding is seen on
+        sway."""
+        folder = self.folder()
+        paths = {c: os.path.join(folder, c + ".ppm") for c in connectors}
+        result = self.run(*self._helper("mutter_shot.py"), *("%s=%s" % item for item in paths.items()))
+        if result.returncode != 0:
+            raise RuntimeError("mutter_shot failed: " + result.stderr)
+        shots = {c: Picture.read_ppm(path) for c, path in paths.items()}
+        shutil.rmtree(folder)
+        return shots
 
     def input(self):
         """A RemoteDesktop session, held until the `with` block ends. Open it before the
         program under test starts: its throwaway first key would reach that program."""
         return _Input(self)
 
-    def wait_for_screen(self, predicate, timeout=60, what="the screen", cursor=False):
+    def wait_for_screen(self, predicate, timeout=60, what="the screen"):
         """The first screenshots (by connector) for which predicate(shots) holds: mutter
         animates a window that maps, so its first frames are not yet its own."""
         def check():
-            shots = self.screenshot(cursor=cursor)
+            shots = self.screenshot()
             return shots if predicate(shots) else None
         return wait_until(check, timeout, interval=0.2, what=what)
 
-    def wait_for_line(self, process, prefix, timeout=60):
-        """The first line of the process' output that starts with `prefix`; the ones before are
-        returned beside it."""
-        seen = []
-        import selectors
-        with selectors.DefaultSelector() as sel:
-            sel.register(process.stdout, selectors.EVENT_READ)
-            deadline = __import__("time").monotonic() + timeout
-            while True:
-                left = deadline - __import__("time").monotonic()
-                if left <= 0 or not sel.select(left):
-                    raise TimeoutError("no line %r; had %r" % (prefix, seen))
-                line = process.stdout.readline()
-                if not line:
-                    raise RuntimeError("ended before %r; had %r; stderr %s"
-                                       % (prefix, seen, process.stderr.read()))
-                line = line.rstrip("\n")
-                if line.startswith(prefix):
-                    return line, seen
-                seen.append(line)
+    def wait_for_line(self, client, prefix, timeout=60):
+        return client.wait_for_line(prefix, timeout)
+
+
+class Client:
+    """A program started on the session; its output read line by line as it comes."""
+
+    def __init__(self, args, env):
+        self.process = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def wait_for_line(self, prefix, timeout=60):
+        """The first line not yet read that starts with `prefix`, and the ones passed over."""
+        seen, deadline = [], time.monotonic() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(deadline - time.monotonic(), 0))
+            except queue.Empty:
+                raise TimeoutError("no line %r; had %r" % (prefix, seen)) from None
+            if line is None:
+                self.lines.put(None)
+                raise RuntimeError("ended before %r; had %r; stderr %s"
+                                   % (prefix, seen, self.process.stderr.read()))
+            if line.startswith(prefix):
+                return line, seen
+            seen.append(line)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait(timeout=10)
+        self.reader.join(timeout=10)
+        self.process.stdout.close()
+        self.process.stderr.close()
 
 
 class _Input:
     def __init__(self, mutter):
         self.process = subprocess.Popen(
-            mutter.prefix + ["/usr/bin/python3", os.path.join(HERE, "tools", "mutter_input.py")],
+            mutter.prefix + mutter._helper("mutter_input.py"),
             env=mutter.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self._expect("ready")
 

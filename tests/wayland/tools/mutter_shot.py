@@ -5,7 +5,7 @@ screen-sharing client takes them: a ScreenCast session recording each monitor, a
 each stream read by GStreamer's PipeWire source. It shares no code with the program's own
 capture, so a fault there cannot hide itself in the tests.
 
-    mutter_shot.py [--cursor] CONNECTOR=FILE.ppm ...
+    mutter_shot.py CONNECTOR=FILE.ppm ...
 """
 
 import sys
@@ -21,14 +21,14 @@ SERVICE = "org.gnome.Mutter.ScreenCast"
 LIMIT_S = 30
 
 
-def record(bus, monitors, cursor):
+def record(bus, monitors):
     """A started session and each monitor's PipeWire node."""
     cast = bus.get_object(SERVICE, "/org/gnome/Mutter/ScreenCast")
     path = cast.CreateSession({}, dbus_interface=SERVICE)
     session = dbus.Interface(bus.get_object(SERVICE, path), SERVICE + ".Session")
     nodes, loop = {}, GLib.MainLoop()
     for connector in monitors:
-        stream = session.RecordMonitor(connector, {"cursor-mode": dbus.UInt32(1 if cursor else 0)})
+        stream = session.RecordMonitor(connector, {"cursor-mode": dbus.UInt32(0)})   # hidden
 
         def added(node, connector=connector):
             nodes[connector] = int(node)
@@ -66,11 +66,10 @@ def frame(node):
 
 
 def main(args):
-    cursor = "--cursor" in args
-    targets = dict(a.split("=", 1) for a in args if a != "--cursor")
+    targets = dict(a.split("=", 1) for a in args)
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     Gst.init(None)
-    session, nodes = record(dbus.SessionBus(), list(targets), cursor)
+    session, nodes = record(dbus.SessionBus(), list(targets))
     try:
         for connector, path in targets.items():
             width, height, data = frame(nodes[connector])

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A stand-in desktop for the Wayland tests: one full-screen window of a known colour on each
-// output, and a log of the input that reaches it, one line each on stdout:
+// output, with a 64x64 box of its complement at (100, 200), so that a picture read with a wrong
+// stride, offset or channel order shows it; and a log of the input that reaches it, one line each on stdout:
 //   screen NAME X Y WIDTH HEIGHT      each output as Qt names and places it, then
 //   ready                             once every window has been painted
 //   motion X Y | press BUTTON | release BUTTON | key SCANCODE | wheel DY
@@ -32,7 +33,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(QRect(QPoint(), size()), color_);
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(), size()), color_);
+        painter.fillRect(QRect(100, 200, 64, 64),
+                         QColor(255 - color_.red(), 255 - color_.green(), 255 - color_.blue()));
         if (!painted_ && --unpainted_ == 0) Say("ready");
         painted_ = true;
     }
