@@ -4,12 +4,11 @@ with two virtual monitors, all as the ordinary user, with a runtime folder (0700
 their own. Screenshots come through mutter's ScreenCast and GStreamer's PipeWire source, input
 through mutter's RemoteDesktop, each from a helper that runs as that user.
 
-    with Mutter() as m:
+    with Mutter() as m, m.input() as i:      # one RemoteDesktop session for the case
         desk = m.start(m.tool("qtdesk"), "ff0000", "00ff00")
-        m.wait_for_line(desk, "ready")
+        desk.wait_for_line("ready")
         shots = m.screenshot()               # {"Meta-0": Picture, "Meta-1": Picture}
-        with m.input() as i:                 # one RemoteDesktop session
-            i.key(1)                         # Escape, by evdev code
+        i.key(1)                             # Escape, by evdev code
 
 Waits are for conditions, with generous limits: the machines are shared and slow.
 """
@@ -28,12 +27,13 @@ sys.path.insert(0, os.path.join(HERE, "..", "screen"))
 from harness import Picture, as_user_prefix, ordinary_user, wait_until  # noqa: E402,F401
 
 BUILD = os.environ.get("VELQUINE_BUILD", "")
-CONNECTORS = ("Meta-0", "Meta-1")   # mutter's names for its virtual monitors, in order
+CONNECTORS = ("Meta-0", "Meta-1")   # mutter's names for its first virtual monitors, in order
 
 
 class Mutter:
     def __init__(self, monitors=("1920x1080", "1920x1080")):
         self.monitors = monitors
+        self.connectors = tuple("Meta-%d" % i for i in range(len(monitors)))
         self.user = ordinary_user()
         self.prefix = as_user_prefix(self.user)
         self.top = tempfile.mkdtemp(prefix="velquine-mutter-")
@@ -124,9 +124,15 @@ class Mutter:
                               stdin=subprocess.DEVNULL)
 
     def start(self, *args, env=None):
-        """Starts a Wayland client of this mutter, as its user (a Client)."""
-        client = Client(self.prefix + list(args),
-                        dict(self.env, QT_QPA_PLATFORM="wayland", **(env or {})))
+        """Starts a Wayland client of this mutter, as its user (a Client); Qt's on its wayland
+        platform unless `env` says otherwise (a value of None: not set at all)."""
+        full_env = dict(self.env, QT_QPA_PLATFORM="wayland")
+        for name, value in (env or {}).items():
+            if value is None:
+                full_env.pop(name, None)
+            else:
+                full_env[name] = value
+        client = Client(self.prefix + list(args), full_env)
         self.programs.append(client)
         return client
 
@@ -155,12 +161,12 @@ class Mutter:
         os.chown(folder, self.user.pw_uid, self.user.pw_gid)
         return folder
 
-    def screenshot(self, connectors=CONNECTORS):
+    def screenshot(self, connectors=None):
         """Each monitor's picture, by connector, through ScreenCast and GStreamer. Headless
         mutter draws no pointer into them, even when asked to: the pointer's hiding is seen on
         sway."""
         folder = self.folder()
-        paths = {c: os.path.join(folder, c + ".ppm") for c in connectors}
+        paths = {c: os.path.join(folder, c + ".ppm") for c in connectors or self.connectors}
         result = self.run(*self._helper("mutter_shot.py"), *("%s=%s" % item for item in paths.items()))
         if result.returncode != 0:
             raise RuntimeError("mutter_shot failed: " + result.stderr)

@@ -12,18 +12,19 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mutter_session import CONNECTORS, Mutter, Picture, wait_until  # noqa: E402
 
 COLORS = {"Meta-0": (0x12, 0x34, 0x56), "Meta-1": (0xc8, 0x64, 0x1e)}
+SIZES = {"Meta-0": (1920, 1080), "Meta-1": (1280, 720)}   # unlike, so that one's size cannot serve both
 BOX = (100, 200, 164, 264)   # qtdesk's box of the complement colour
 
 
 def desktop_shown(shots):
-    return all(s.pixel(0, 0) == COLORS[c] and s.pixel(1919, 1079) == COLORS[c]
+    return all(s.pixel(0, 0) == COLORS[c] and s.pixel(s.width - 1, s.height - 1) == COLORS[c]
                for c, s in shots.items())
 
 
 class MutterTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.mutter = Mutter()
+        cls.mutter = Mutter(monitors=["%dx%d" % SIZES[c] for c in CONNECTORS])
         cls.mutter.__enter__()
         cls.desk = cls.mutter.start(cls.mutter.tool("qtdesk"),
                                     *("%02x%02x%02x" % COLORS[c] for c in CONNECTORS))
@@ -46,13 +47,14 @@ class MutterTest(unittest.TestCase):
     def test_harness_screenshot_is_the_desktop(self):
         for connector, shot in self.shots.items():
             with self.subTest(connector=connector):
-                self.assertEqual((shot.width, shot.height), (1920, 1080))
+                width, height = SIZES[connector]
+                self.assertEqual((shot.width, shot.height), (width, height))
                 inverse = tuple(255 - v for v in COLORS[connector])
                 x0, y0, x1, y1 = BOX
                 self.assertEqual(shot.count(x0 - 1, y0 - 1, x1 + 1, y1 + 1,
                                             lambda p: p == inverse), 64 * 64)
-                self.assertEqual(shot.count(0, 0, 1920, 1080, lambda p: p == COLORS[connector]),
-                                 1920 * 1080 - 64 * 64)
+                self.assertEqual(shot.count(0, 0, width, height, lambda p: p == COLORS[connector]),
+                                 width * height - 64 * 64)
 
     def test_capture_is_the_harness_screenshot_under_qt_names(self):
         result, pictures = self.capture()
@@ -60,7 +62,7 @@ class MutterTest(unittest.TestCase):
         self.assertEqual(result.stderr, "")
         places = [line.split() for line in result.stdout.splitlines()]
         self.assertEqual(places, [["Meta-0", "0", "0", "1920", "1080"],
-                                  ["Meta-1", "1920", "0", "1920", "1080"]])
+                                  ["Meta-1", "1920", "0", "1280", "720"]])
         # qtdesk's screens, as Qt names and places them.
         self.assertEqual([line.split()[1:] for line in self.screens], places)
         for connector in CONNECTORS:
