@@ -6,7 +6,6 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QEventLoop>
@@ -27,8 +26,9 @@ const QString kDisplayConfig = QStringLiteral("org.gnome.Mutter.DisplayConfig");
 
 // The user's bus address, never one that would start a bus (D-Bus' autolaunch).
 QString SessionBusAddress() {
-    const QString chosen = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (!chosen.isEmpty()) return chosen;
+    QStringList chosen = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").split(u';', Qt::SkipEmptyParts);
+    chosen.removeIf([](const QString& a) { return a.startsWith(QStringLiteral("autolaunch:")); });
+    if (!chosen.isEmpty()) return chosen.join(u';');
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString socket = runtime + QStringLiteral("/bus");
     if (!runtime.isEmpty() && QFileInfo(socket).exists()) return QStringLiteral("unix:path=") + socket;
