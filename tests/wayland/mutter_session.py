@@ -64,7 +64,9 @@ class Mutter:
     def __exit__(self, *exc):
         self.close()
 
-    def _spawn(self, name, args):
+    def spawn(self, name, args):
+        """Starts a service of the session as its user, its output in NAME.log; it ends with
+        the session."""
         log = open(os.path.join(self.top, name + ".log"), "wb")
         process = subprocess.Popen(self.prefix + list(args), env=self.env, stdin=subprocess.DEVNULL,
                                    stdout=log, stderr=subprocess.STDOUT)
@@ -73,17 +75,17 @@ class Mutter:
 
     def _start_services(self):
         bus = os.path.join(self.runtime_dir, "bus")
-        self._spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+        self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
                              "--address=unix:path=" + bus])
         wait_until(lambda: os.path.exists(bus), 30, what="the session bus")
-        self._spawn("pipewire", ["pipewire"])
+        self.spawn("pipewire", ["pipewire"])
         wait_until(lambda: os.path.exists(os.path.join(self.runtime_dir, "pipewire-0")), 30,
                    what="PipeWire")
-        self._spawn("wireplumber", ["wireplumber"])
+        self.spawn("wireplumber", ["wireplumber"])
         monitors = []
         for size in self.monitors:
             monitors += ["--virtual-monitor", size]
-        self.mutter = self._spawn("mutter", ["mutter", "--headless", "--wayland", "--no-x11",
+        self.mutter = self.spawn("mutter", ["mutter", "--headless", "--wayland", "--no-x11",
                                              "--wayland-display=" + self.display] + monitors)
         self.env["WAYLAND_DISPLAY"] = self.display
         wait_until(lambda: self._has_name("org.gnome.Mutter.ScreenCast")

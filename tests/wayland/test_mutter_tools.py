@@ -60,7 +60,9 @@ class MutterTest(unittest.TestCase):
         result, pictures = self.capture()
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, "")
-        places = [line.split() for line in result.stdout.splitlines()]
+        *lines, loaded = result.stdout.splitlines()
+        self.assertEqual(loaded, "libpipewire loaded")
+        places = [line.split() for line in lines]
         self.assertEqual(places, [["Meta-0", "0", "0", "1920", "1080"],
                                   ["Meta-1", "1920", "0", "1280", "720"]])
         # qtdesk's screens, as Qt names and places them.
@@ -73,16 +75,24 @@ class MutterTest(unittest.TestCase):
 
     def test_one_line_when_there_is_no_capture(self):
         empty = self.mutter.folder()
-        cases = [
-            ("no session bus", {"DBUS_SESSION_BUS_ADDRESS": "", "XDG_RUNTIME_DIR": empty,
-                                "QT_QPA_PLATFORM": "offscreen"}, 20000),
-            ("no PipeWire", {"PIPEWIRE_REMOTE": "velquine-no-such-daemon"}, 20000),
-            ("timed out", {}, 1),
+        other = self.mutter.folder()   # a session bus that mutter is not on, as under sway or KWin
+        self.mutter.spawn("other-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                        "--address=unix:path=%s/bus" % other])
+        wait_until(lambda: os.path.exists(other + "/bus"), 30, what="the other bus")
+        offscreen = {"QT_QPA_PLATFORM": "offscreen"}
+        cases = [   # what it says, where, within what limit, whether it loaded libpipewire
+            ("no session bus", dict(offscreen, DBUS_SESSION_BUS_ADDRESS="", XDG_RUNTIME_DIR=empty),
+             20000, "not loaded"),
+            ("the compositor offers no screen cast",
+             dict(offscreen, DBUS_SESSION_BUS_ADDRESS="unix:path=%s/bus" % other), 20000, "not loaded"),
+            ("no PipeWire", {"PIPEWIRE_REMOTE": "velquine-no-such-daemon"}, 20000, "loaded"),
+            ("timed out", {}, 1, "not loaded"),
         ]
-        for why, env, limit in cases:
+        for why, env, limit, loaded in cases:
             with self.subTest(why=why):
                 result, pictures = self.capture(limit, env)
-                self.assertEqual((result.returncode, result.stderr, pictures), (1, why + "\n", {}))
+                self.assertEqual((result.returncode, result.stderr, result.stdout, pictures),
+                                 (1, why + "\n", "libpipewire %s\n" % loaded, {}))
 
     def test_capture_finds_the_bus_in_the_runtime_folder(self):
         result, pictures = self.capture(env={"DBUS_SESSION_BUS_ADDRESS": ""})

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The program's own mutter capture, run on its own for the tests: one PPM per monitor, named
 // for its connector, and a line per monitor on stdout: CONNECTOR X Y WIDTH HEIGHT (its logical
-// place in the layout). On failure, the capture's one line on stderr and status 1.
+// place in the layout). On failure, the capture's one line on stderr and status 1. Either way
+// its last line says whether libpipewire came to be loaded: "libpipewire loaded" or
+// "libpipewire not loaded".
 //
 //   muttershot FOLDER [LIMIT_MS]
 #include "wayland/MutterCapture.h"
 
 #include <QGuiApplication>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +24,10 @@ int main(int argc, char** argv) {
     const std::chrono::milliseconds limit(argc > 2 ? std::atoi(argv[2]) : 10000);
     std::string why;
     const auto shots = MutterCapture().Capture(limit, why);
+    const bool loaded = dlopen("libpipewire-0.3.so.0", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
     if (!shots) {
         std::fprintf(stderr, "%s\n", why.c_str());
+        std::printf("libpipewire %s\n", loaded ? "loaded" : "not loaded");
         return 1;
     }
     for (const OutputShot& shot : *shots) {
@@ -33,5 +39,6 @@ int main(int argc, char** argv) {
         const QRect& r = shot.logical;
         std::printf("%s %d %d %d %d\n", shot.name.c_str(), r.x(), r.y(), r.width(), r.height());
     }
+    std::printf("libpipewire %s\n", loaded ? "loaded" : "not loaded");
     return 0;
 }
