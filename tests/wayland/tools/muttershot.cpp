@@ -8,6 +8,7 @@
 //   muttershot FOLDER [LIMIT_MS]
 #include "wayland/MutterCapture.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 
 #include <dlfcn.h>
@@ -16,7 +17,15 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    // Qt opens as the program opens it: its shared session bus first asked for under an
+    // address that names no transport, and so left broken for the rest of the run.
+    const bool busSet = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QGuiApplication app(argc, argv);
+    QDBusConnection::sessionBus();
+    if (busSet) qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    else qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (argc < 2) {
         std::fprintf(stderr, "usage: muttershot FOLDER [LIMIT_MS]\n");
         return 2;
