@@ -26,14 +26,11 @@ class MutterTest(unittest.TestCase):
     def setUpClass(cls):
         cls.mutter = Mutter(monitors=["%dx%d" % SIZES[c] for c in CONNECTORS])
         cls.mutter.__enter__()
+        cls.addClassCleanup(cls.mutter.close)
         cls.desk = cls.mutter.start(cls.mutter.tool("qtdesk"),
                                     *("%02x%02x%02x" % COLORS[c] for c in CONNECTORS))
         _, cls.screens = cls.mutter.wait_for_line(cls.desk, "ready")
         cls.shots = cls.mutter.wait_for_screen(desktop_shown, what="the stand-in desktop")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.mutter.close()
 
     def capture(self, limit_ms=20000, env=None):
         """muttershot's run and its pictures by connector."""
