@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: MIT
+#include "MutterCapture.h"
+
+#include "PipeWireFrames.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QObject>
+#include <QTimer>
+
+#include <map>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QString kCast = QStringLiteral("org.gnome.Mutter.ScreenCast");
+const QString kSession = QStringLiteral("org.gnome.Mutter.ScreenCast.Session");
+const QString kStream = QStringLiteral("org.gnome.Mutter.ScreenCast.Stream");
+const QString kDisplayConfig = QStringLiteral("org.gnome.Mutter.DisplayConfig");
+
+// The user's bus address, never one that would start a bus (D-Bus' autolaunch).
+QString SessionBusAddress() {
+    QStringList chosen = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").split(u';', Qt::SkipEmptyParts);
+    chosen.removeIf([](const QString& a) { return a.startsWith(QStringLiteral("autolaunch:")); });
+    if (!chosen.isEmpty()) return chosen.join(u';');
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString socket = runtime + QStringLiteral("/bus");
+    if (!runtime.isEmpty() && QFileInfo(socket).exists()) return QStringLiteral("unix:path=") + socket;
+    return {};
+}
+
+// A connection of its own: Qt's shared session bus may have been opened, and have failed,
+// under the address the program sets while Qt starts. Closing it ends, in mutter, whatever
+// session it left open.
+class Bus {
+public:
+    explicit Bus(const QString& address)
+        : connection_(QDBusConnection::connectToBus(address, QStringLiteral("velquine-mutter-capture"))) {}
+    ~Bus() { QDBusConnection::disconnectFromBus(connection_.name()); }
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
+
+    QDBusConnection& Get() { return connection_; }
+    bool Connected() const { return connection_.isConnected(); }
+
+    // A call that waits no longer than the deadline; an error reply when it passes.
+    QDBusMessage Call(const QString& service, const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& args, Clock::time_point deadline) {
+        QDBusMessage m = QDBusMessage::createMethodCall(service, path, interface, method);
+        m.setArguments(args);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return m.createErrorReply(QDBusError::Timeout, {});
+        return connection_.call(m, QDBus::Block, int(left));
+    }
+
+private:
+    QDBusConnection connection_;
+};
+
+bool Failed(const QDBusMessage& reply) { return reply.type() != QDBusMessage::ReplyMessage; }
+bool TimedOut(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ErrorMessage &&
+           (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply") ||
+            reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Timeout"));
+}
+
+// The connectors of the monitors that show part of the desktop, from GetCurrentState's
+// logical monitors: a(iiduba(ssss)a{sv}), each naming its monitors by connector first.
+std::vector<QString> ShownConnectors(const QDBusMessage& state) {
+    std::vector<QString> connectors;
+    if (state.arguments().size() < 3) return connectors;
+    const QDBusArgument logical = state.arguments()[2].value<QDBusArgument>();
+    logical.beginArray();
+    while (!logical.atEnd()) {
+        int x = 0, y = 0;
+        double scale = 1;
+        uint transform = 0;
+        bool primary = false;
+        logical.beginStructure();
+        logical >> x >> y >> scale >> transform >> primary;
+        logical.beginArray();
+        while (!logical.atEnd()) {
+            QString connector, vendor, product, serial;
+            logical.beginStructure();
+            logical >> connector >> vendor >> product >> serial;
+            logical.endStructure();
+            connectors.push_back(connector);
+        }
+        logical.endArray();
+        logical.asVariant();  // its properties
+        logical.endStructure();
+    }
+    logical.endArray();
+    return connectors;
+}
+
+// Where a stream's monitor lies in the layout, in logical pixels: its Parameters' position and size.
+QRect StreamArea(Bus& bus, const QString& stream, Clock::time_point deadline) {
+    const QDBusMessage reply = bus.Call(kCast, stream, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {kStream, QStringLiteral("Parameters")}, deadline);
+    if (Failed(reply) || reply.arguments().isEmpty()) return {};
+    QVariantMap parameters;
+    reply.arguments()[0].value<QDBusVariant>().variant().value<QDBusArgument>() >> parameters;
+    auto pair = [&](const char* key) {
+        int a = 0, b = 0;
+        const QDBusArgument arg = parameters.value(QString::fromLatin1(key)).value<QDBusArgument>();
+        arg.beginStructure();
+        arg >> a >> b;
+        arg.endStructure();
+        return QPoint(a, b);
+    };
+    const QPoint position = pair("position"), size = pair("size");
+    return QRect(position, QSize(size.x(), size.y()));
+}
+
+// Takes each stream's PipeWire node as mutter announces it, once the session starts.
+class NodeCollector : public QObject {
+    Q_OBJECT
+public:
+    explicit NodeCollector(size_t wanted) : wanted_(wanted) {}
+    std::map<QString, uint> nodes;  // by stream path
+    QEventLoop loop;
+
+public Q_SLOTS:
+    void Added(uint node, const QDBusMessage& signal) {
+        nodes[signal.path()] = node;
+        if (nodes.size() >= wanted_) loop.quit();
+    }
+
+private:
+    size_t wanted_;
+};
+
+// Waits for every stream's node until the deadline; the streams by path, in order.
+bool CollectNodes(Bus& bus, const QString& session, const std::vector<QString>& streams,
+                  std::vector<std::uint32_t>& nodes, Clock::time_point deadline) {
+    NodeCollector collector(streams.size());
+    for (const QString& stream : streams)
+        bus.Get().connect(kCast, stream, kStream, QStringLiteral("PipeWireStreamAdded"), &collector,
+                          SLOT(Added(uint, QDBusMessage)));
+    if (Failed(bus.Call(kCast, session, kSession, QStringLiteral("Start"), {}, deadline))) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (collector.nodes.size() < streams.size() && left > 0) {
+        QTimer::singleShot(int(left), &collector.loop, &QEventLoop::quit);
+        collector.loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    for (const QString& stream : streams) {
+        const auto found = collector.nodes.find(stream);
+        if (found == collector.nodes.end()) return false;
+        nodes.push_back(found->second);
+    }
+    return true;
+}
+
+// The session's monitors, its streams, their nodes and frames.
+std::optional<std::vector<OutputShot>> Record(Bus& bus, const QString& session, const std::vector<QString>& connectors,
+                                              Clock::time_point deadline, std::string& why) {
+    std::vector<QString> streams;
+    std::vector<OutputShot> shots;
+    for (const QString& connector : connectors) {
+        QVariantMap properties;
+        properties[QStringLiteral("cursor-mode")] = QVariant::fromValue(uint(0));  // left out
+        const QDBusMessage reply =
+            bus.Call(kCast, session, kSession, QStringLiteral("RecordMonitor"), {connector, properties}, deadline);
+        if (Failed(reply) || reply.arguments().isEmpty()) {
+            why = TimedOut(reply) ? "timed out" : "the compositor refused the screen cast";
+            return std::nullopt;
+        }
+        streams.push_back(reply.arguments()[0].value<QDBusObjectPath>().path());
+        shots.push_back({connector.toStdString(), StreamArea(bus, streams.back(), deadline), {}});
+    }
+    std::vector<std::uint32_t> nodes;
+    if (!CollectNodes(bus, session, streams, nodes, deadline)) {
+        why = Clock::now() >= deadline ? "timed out" : "the compositor refused the screen cast";
+        return std::nullopt;
+    }
+    auto frames = TakePipeWireFrames(nodes, deadline, why);
+    if (!frames) return std::nullopt;
+    for (size_t i = 0; i < shots.size(); ++i) {
+        shots[i].pixels = std::move((*frames)[i]);
+        if (shots[i].logical.isEmpty()) shots[i].logical = QRect(QPoint(), shots[i].pixels.size());
+    }
+    return shots;
+}
+
+}  // namespace
+
+std::optional<std::vector<OutputShot>> MutterCapture::Capture(std::chrono::milliseconds limit, std::string& why) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    const QString address = SessionBusAddress();
+    if (address.isEmpty()) {
+        why = "no session bus";
+        return std::nullopt;
+    }
+    Bus bus(address);
+    if (!bus.Connected()) {
+        why = "no session bus";
+        return std::nullopt;
+    }
+    const QDBusMessage state = bus.Call(kDisplayConfig, QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+                                        kDisplayConfig, QStringLiteral("GetCurrentState"), {}, deadline);
+    const std::vector<QString> connectors = Failed(state) ? std::vector<QString>{} : ShownConnectors(state);
+    if (connectors.empty()) {
+        why = TimedOut(state) ? "timed out" : "the compositor offers no screen cast";
+        return std::nullopt;
+    }
+    const QDBusMessage created = bus.Call(kCast, QStringLiteral("/org/gnome/Mutter/ScreenCast"), kCast,
+                                          QStringLiteral("CreateSession"), {QVariantMap()}, deadline);
+    if (Failed(created) || created.arguments().isEmpty()) {
+        why = TimedOut(created) ? "timed out" : "the compositor refused the screen cast";
+        return std::nullopt;
+    }
+    const QString session = created.arguments()[0].value<QDBusObjectPath>().path();
+    auto shots = Record(bus, session, connectors, deadline, why);
+    // Past the deadline the call is not made; closing the connection then ends the session.
+    bus.Call(kCast, session, kSession, QStringLiteral("Stop"), {}, deadline);
+    return shots;
+}
+
+#include "MutterCapture.moc"
