@@ -2,6 +2,7 @@
 #include "WaylandWindowSystem.h"
 
 #include "KWinCapture.h"
+#include "MutterCapture.h"
 #include "ScreencopyCapture.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ std::vector<std::unique_ptr<OutputCapture>> Ways() {
     std::vector<std::unique_ptr<OutputCapture>> ways;
     ways.push_back(std::make_unique<ScreencopyCapture>());
     ways.push_back(std::make_unique<KWinCapture>());
+    ways.push_back(std::make_unique<MutterCapture>());
     return ways;
 }
 

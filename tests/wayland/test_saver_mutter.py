@@ -1,0 +1,71 @@
+# SPDX-License-Identifier: MIT
+"""The built program as a Wayland saver on headless mutter: a full-screen window on each
+monitor with that monitor's desktop under the tint, taken through mutter's ScreenCast and
+PipeWire, and RemoteDesktop's input ending it as on X11."""
+
+import os
+import signal
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from mutter_session import CONNECTORS, Mutter  # noqa: E402
+from harness import wait_until  # noqa: E402
+
+VELQUINE = os.environ.get("VELQUINE", "velquine")
+TINT = (170, 210, 250)
+SIZE = (1280, 720)
+COLORS = {"Meta-0": (200, 200, 200), "Meta-1": (0, 128, 128)}
+AWAY = (SIZE[0] - 40, SIZE[1] - 40)   # away from the picture's path and the stand-in's box
+
+
+def tinted(rgb):
+    return tuple(c & t for c, t in zip(rgb, TINT))
+
+
+class SaverOnMutter(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.mutter = Mutter(monitors=["%dx%d" % SIZE] * 2)
+        cls.mutter.__enter__()
+        cls.addClassCleanup(cls.mutter.close)
+        cls.desk = cls.mutter.start(cls.mutter.tool("qtdesk"), *("%02x%02x%02x" % COLORS[c] for c in CONNECTORS))
+        cls.mutter.wait_for_line(cls.desk, "ready")
+        cls.mutter.wait_for_screen(lambda s: all(s[c].pixel(*AWAY) == COLORS[c] for c in CONNECTORS),
+                                   what="the stand-in desktop")
+        cls.program = cls.mutter._copy(VELQUINE)
+
+    def start_saver(self):
+        saver = self.mutter.start(self.program, "/S", env={"QT_QPA_PLATFORM": None})
+        self.addCleanup(saver.stop)
+        self.mutter.wait_for_screen(lambda s: all(s[c].pixel(*AWAY) == tinted(COLORS[c]) for c in CONNECTORS),
+                                    what="each monitor's desktop under the tint")
+        return saver
+
+    def ended(self, saver):
+        wait_until(lambda: saver.process.poll() is not None, 20, what="the saver's end")
+        return saver.process.returncode
+
+    def test_each_monitor_shows_its_own_desktop_tinted_and_the_picture_on_the_first(self):
+        with self.mutter.input():
+            saver = self.start_saver()
+            shots = self.mutter.screenshot()
+            self.assertNotEqual(shots["Meta-0"].pixel(10, 10), tinted(COLORS["Meta-0"]), "the picture starts there")
+            self.assertEqual(shots["Meta-1"].pixel(10, 10), tinted(COLORS["Meta-1"]))
+            saver.process.send_signal(signal.SIGTERM)
+            self.assertEqual(self.ended(saver), 0)
+            self.assertEqual(saver.process.stderr.read(), "", "the snapshot came from the screen cast: no line")
+
+    def test_moves_of_a_pixel_keep_it_and_a_move_of_three_and_a_key_end_it(self):
+        for what, end in (("a move of three pixels", lambda i: i.motion(3, 0)), ("a key", lambda i: i.key(30))):
+            with self.subTest(what), self.mutter.input() as device:
+                saver = self.start_saver()
+                for _ in range(4):   # the first move is an enter, which only samples
+                    device.motion(1, 1)
+                self.assertIsNone(saver.process.poll(), "moves of a pixel keep it")
+                end(device)
+                self.assertEqual(self.ended(saver), 0, what)
+
+
+if __name__ == "__main__":
+    unittest.main()
