@@ -318,7 +318,8 @@ void QtBackend::RestorePointer() {
 void QtBackend::Exit(int status) {
     // The application object's teardown takes tens of milliseconds (Qt's font database loads
     // fontconfig's whole configuration only to free it) and frees nothing that the kernel
-    // does not: send what is still to go to the X server, and end here.
+    // does not: send what is still to go to the X server, and end here, the decoding joined.
+    if (decoder_) decoder_->Finish();
     if (xcb_connection_t* c = X11Connection()) xcb_flush(c);
     std::fflush(nullptr);
     std::_Exit(status);
