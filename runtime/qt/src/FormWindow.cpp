@@ -7,13 +7,13 @@
 #include "Pixels.h"
 #include "QtBackend.h"
 #include "Xcb.h"
+#include "x11/ScreenHold.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -58,17 +58,6 @@ void MarkSkipTaskbar(WId window) {
     xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window), InternAtom(c, "_NET_WM_STATE"),
                         XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(c);
-}
-
-// A full-screen form must see every key; without a window manager nothing gives it the focus.
-// Another client may hold the keyboard when the form shows (a menu, a locker, a game): the
-// form keeps asking until it has it, however long that takes, since every key typed meanwhile
-// would go to a window the user cannot see.
-void GrabKeyboardSoon(QWidget* widget) {
-    if (!widget->isVisible()) return;
-    QWindow* window = widget->windowHandle();
-    if (window && window->setKeyboardGrabEnabled(true)) return;
-    QTimer::singleShot(50, widget, [widget] { GrabKeyboardSoon(widget); });
 }
 
 }  // namespace
@@ -185,20 +174,29 @@ void FormWindow::Show() {
     widget_->show();
     // A window made anew at show (after a change of its flags) missed the override cursor.
     if (const QCursor* cursor = QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(*cursor);
-    // In a host's window the host keeps the keyboard and the stacking to itself.
+    // In a host's window the host keeps the keyboard, the pointer and the stacking to itself.
     if (FullScreen() && !inHost && QGuiApplication::platformName() == "xcb") {
-        widget_->raise();
-        GrabKeyboardSoon(widget_.get());
+        if (!hold_) hold_ = std::make_unique<ScreenHold>(widget_.get(), [this] { return HeldWindows(); });
     } else if (!inHost) {
         widget_->activateWindow();  // a form opened by the user takes the keyboard focus
     }
 }
 
 void FormWindow::Hide() {
+    hold_.reset();
     if (panels_) panels_->SetVisible(false);
     widget_->hide();
 }
 bool FormWindow::IsVisible() const { return widget_->isVisible(); }
+
+// The windows of a held screen, the form's own over its panels.
+std::vector<xcb_window_t> FormWindow::HeldWindows() const {
+    std::vector<xcb_window_t> windows;
+    if (panels_)
+        for (unsigned panel : panels_->Windows()) windows.push_back(panel);
+    windows.push_back(NativeId());
+    return windows;
+}
 
 // The backing image -----------------------------------------------------------------------------
 

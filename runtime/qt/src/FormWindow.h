@@ -19,6 +19,7 @@
 class FormWidget;
 class FormWindow;
 class QtBackend;
+class ScreenHold;
 
 // The device context of a form: its backing image.
 class FormDeviceContext : public DeviceContext {
@@ -121,4 +122,6 @@ private:
     bool desktopBackdrop_ = false;
     MonitorPanels::Fills backdropFills_;
     std::unique_ptr<MonitorPanels> panels_;  // gone before the widget
+    std::vector<xcb_window_t> HeldWindows() const;
+    std::unique_ptr<ScreenHold> hold_;  // while a full-screen form shows; gone before its windows
 };

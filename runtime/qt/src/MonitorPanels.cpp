@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -176,4 +177,12 @@ void MonitorPanels::SetVisible(bool visible) {
         form_.Widget()->raise();  // over a panel that overlaps its monitor
         if (const QCursor* cursor = QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(*cursor);
     }
+}
+
+std::vector<unsigned> MonitorPanels::Windows() const {
+    std::vector<unsigned> windows;
+    if (!visible_) return windows;
+    for (const auto& panel : panels_)
+        if (const QWindow* window = panel->windowHandle()) windows.push_back(static_cast<unsigned>(window->winId()));
+    return windows;
 }
