@@ -80,8 +80,7 @@ bool DisplayOpens(std::string& failure) {
 
 // Qt warns, at every start, when $XDG_RUNTIME_DIR is not set (as for a saver that a host starts
 // bare) or is not a folder it likes, and then uses a folder of its own. The program never asks
-// Qt for that folder, and says itself when it has no place for its lock. Everything else goes
-// out as Qt would write it.
+// Qt for that folder. Everything else goes out as Qt would write it.
 QtMessageHandler qtHandler = nullptr;
 void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     static const char* const runtimeFolder[] = {

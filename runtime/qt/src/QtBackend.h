@@ -6,9 +6,9 @@
 #include "X11ScreenCapture.h"
 #include "backend/Backend.h"
 #include "qtbackend/HostScreenCapture.h"
-#include "qtbackend/InstanceLock.h"
 #include "qtbackend/Pointer.h"
 #include "qtbackend/QuietWait.h"
+#include "x11/SelectionLock.h"
 
 #include <QApplication>
 #include <QBasicTimer>
@@ -71,7 +71,7 @@ private:
     NativeWindow host_ = NativeWindow::None;
     std::unique_ptr<HostScreenCapture> hostCapture_;
     X11ScreenCapture screen_;
-    InstanceLock lock_;
+    SelectionLock lock_;
     std::unique_ptr<DecodeAhead> decoder_ = std::make_unique<DecodeAhead>();
     // Ends a wait for events at its deadline: a timer event of its own, with no signal to send.
     class Wake : public QObject {
