@@ -44,9 +44,12 @@ bool StartServer() {
 class InstanceLockTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (const char* display = std::getenv("DISPLAY")) savedDisplay = display;
         if (server < 0) StartServer();
     }
     static void TearDownTestSuite() {
+        if (savedDisplay.empty()) unsetenv("DISPLAY");
+        else setenv("DISPLAY", savedDisplay.c_str(), 1);
         if (server > 0) {
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
@@ -122,6 +125,7 @@ protected:
     }
 
     std::vector<pid_t> children_;
+    static inline std::string savedDisplay;
 };
 
 TEST_F(InstanceLockTest, RunningCopyIsSeenAndAKilledOneLeavesNothingStale) {
