@@ -110,7 +110,7 @@ protected:
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
         const char name[] = "_VELQUINE_S0";
         auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t primary = atom ? atom->atom : XCB_ATOM_NONE;
+        const xcb_atom_t primary = atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         std::free(atom);
         bool freed = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -38,9 +38,12 @@ private:
     // The owners of the primary selection and of every presence slot, in one round trip.
     std::vector<xcb_window_t> Owners();
     bool TakeIfFree(xcb_atom_t selection);
+    xcb_timestamp_t ServerTime();
 
     xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_window_t window_ = XCB_WINDOW_NONE;  // owns what this copy holds
+    xcb_atom_t manager_ = XCB_ATOM_NONE;
     xcb_atom_t primary_ = XCB_ATOM_NONE;
     std::vector<xcb_atom_t> presence_;
     bool tried_ = false;
