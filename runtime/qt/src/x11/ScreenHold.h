@@ -35,9 +35,6 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-    bool HoldsKeyboard() const { return keyboard_; }
-    bool HoldsPointer() const { return pointer_; }
-
 private:
     void Grab();
     bool GrabPointer(xcb_window_t window);
