@@ -16,15 +16,18 @@
 
 namespace {
 
-// Xvfb on a display of its own, for the whole suite; skipped where there is none.
-pid_t server = -1;
-std::string serverDisplay;
+// Xvfb servers of the suite's own, each on a display of its own; skipped where there are none.
+struct Server {
+    pid_t pid = -1;
+    std::string display;
+};
+std::vector<Server> servers;
 
-bool StartServer() {
+Server StartServer() {
     int fds[2];
-    if (pipe(fds) != 0) return false;
-    server = fork();
-    if (server == 0) {
+    if (pipe(fds) != 0) return {};
+    Server server{fork(), {}};
+    if (server.pid == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "64x64x24",
@@ -36,29 +39,30 @@ bool StartServer() {
     char c = 0;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (number.empty()) return false;
-    serverDisplay = ":" + number;
-    return true;
+    if (!number.empty()) server.display = ":" + number;
+    return server;
 }
 
 class InstanceLockTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (const char* display = std::getenv("DISPLAY")) savedDisplay = display;
-        if (server < 0) StartServer();
+        for (int i = 0; i < 2; ++i) servers.push_back(StartServer());
     }
     static void TearDownTestSuite() {
         if (savedDisplay.empty()) unsetenv("DISPLAY");
         else setenv("DISPLAY", savedDisplay.c_str(), 1);
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-            server = -1;
+        for (const Server& server : servers) {
+            if (server.pid <= 0) continue;
+            kill(server.pid, SIGTERM);
+            waitpid(server.pid, nullptr, 0);
         }
+        servers.clear();
     }
     void SetUp() override {
-        if (serverDisplay.empty()) GTEST_SKIP() << "no Xvfb";
-        setenv("DISPLAY", serverDisplay.c_str(), 1);
+        for (const Server& server : servers)
+            if (server.display.empty()) GTEST_SKIP() << "no Xvfb";
+        setenv("DISPLAY", servers[0].display.c_str(), 1);
     }
     void TearDown() override {
         while (!children_.empty()) KillLastCopy();
@@ -144,6 +148,14 @@ TEST_F(InstanceLockTest, SecondCopyThatStaysRunningCountsAfterTheFirstHasGone) {
     EXPECT_TRUE(SelectionLock().AnotherCopyRuns());
     KillLastCopy();
     EXPECT_TRUE(NoCopySeenSoon());
+}
+
+TEST_F(InstanceLockTest, DisplaysDoNotSeeEachOther) {
+    EXPECT_FALSE(StartCopy());
+    setenv("DISPLAY", servers[1].display.c_str(), 1);
+    EXPECT_FALSE(SelectionLock().AnotherCopyRuns());
+    setenv("DISPLAY", servers[0].display.c_str(), 1);
+    EXPECT_TRUE(SelectionLock().AnotherCopyRuns());
 }
 
 TEST_F(InstanceLockTest, ACopyThatHoldsThePrimaryAsksNoMore) {
