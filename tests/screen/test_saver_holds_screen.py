@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The saver holds the screen for as long as it runs: a window that opens later (a pop-up, an
-override-redirect window, a window that a window manager gives back to the root when it ends)
-never stays above it, and the pointer is the saver's, so that a move or a click where such a
+override-redirect window, a window that a window manager gives back to the root when it ends),
+or one under it that is raised or mapped again, never stays above it, and the pointer is the saver's, so that a move or a click where such a
 window is ends the saver and reaches nothing else.
 
 Each foreign window is one colour that the saver never shows, so a screenshot tells whether any
@@ -121,6 +121,22 @@ class SaverHoldsTheScreenTest(unittest.TestCase):
                         self.assertEqual(window.text().split("\n", 1)[1], "",
                                          "the foreign window took input")
                     self.doCleanups()
+
+    def test_a_window_raised_over_it_goes_back_under_it(self):
+        window = self.tool_window("override")   # there before the saver, and so under it
+        window_id = window.text().split()[1]
+        saver = self.running_saver()
+        self.assertEqual(foreign_pixels(self.display.screenshot()), 0)
+        before = window.text()   # what it took before the saver came
+        raised, mapped_again = [("windowraise", window_id)], [("windowunmap", "--sync", window_id),
+                                                               ("windowmap", "--sync", window_id)]
+        for name, requests in (("raised", raised), ("mapped again", mapped_again)):
+            with self.subTest(name):
+                for request in requests:
+                    self.display.xdotool(*request).check_returncode()
+                self.assert_saver_stays_on_top(saver)
+        self.end_over_the_window(saver, "click")
+        self.assertEqual(window.text(), before, "the foreign window took input")
 
     def test_the_windows_of_a_window_manager_that_ends_stay_under_it(self):
         manager = self.foreign(_tool("xwindows"), "wm")
