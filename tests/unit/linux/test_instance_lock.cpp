@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
@@ -28,6 +29,7 @@ Server StartServer() {
     if (pipe(fds) != 0) return {};
     Server server{fork(), {}};
     if (server.pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the tests, however they end
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "64x64x24",
