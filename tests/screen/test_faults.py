@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The built program when things go wrong around it: no display or one that cannot be opened,
-the X server gone while the saver runs, a killed saver's lock, end signals, many copies
+the X server gone while the saver runs, a killed saver's lock, end signals (one that comes
+before the program's first instruction too), many copies
 started at once, and a screen far larger than the saver's 16-bit numbers were made for.
 
 An exit status above 0 means the process ended by itself; one killed by a signal (an abort, a
@@ -9,6 +10,7 @@ crash, the one that writes a core dump) shows as a negative status."""
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -35,6 +37,9 @@ def unused_display():
     while os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
         n += 1
     return ":%d" % n
+
+
+SETTINGS = "ZUR ScreenSaver"
 
 
 class NoDisplayTest(unittest.TestCase):
@@ -97,6 +102,24 @@ class RunningSaverFaultTest(unittest.TestCase):
                 saver.signal(sig)
                 self.assertEqual(ended(d, saver), 0, saver.stderr())
                 self.assertEqual(saver.stderr(), "")
+
+    def test_an_end_signal_that_comes_before_main_ends_it_cleanly_too(self):
+        """The signal is pending when the program's first instruction runs: its starter sent it
+        while it was blocked, and the block and the signal last through exec. It is the end
+        signal of a start-up cut short, in the program's first milliseconds or before them."""
+        d = self.display()
+        d.set_desktop(Picture.filled(self.W, self.H, self.DESKTOP))
+        pending = [sys.executable, "-c",
+                   "import os, signal, sys\n"
+                   "signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})\n"
+                   "os.kill(os.getpid(), signal.SIGTERM)\n"
+                   "os.execv(sys.argv[1], sys.argv[1:])"]
+        for args, caption in [(("/S",), SAVER), (("/c",), SETTINGS)]:
+            with self.subTest(args=args):
+                program = d.start(*args, prefix=pending)
+                self.assertEqual(program.wait(timeout=20), 0, program.stderr())
+                self.assertEqual(program.stderr(), "")
+                wait_until(lambda: not d.find_windows(caption), what="no window left")
 
     def test_twenty_copies_at_once_give_one_saver(self):
         d = self.display()

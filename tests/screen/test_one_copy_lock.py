@@ -1,11 +1,8 @@
 # SPDX-License-Identifier: MIT
-"""The one-copy lock of /S as users' machines test it: every spelling of a display names the
-same display, and a place for the lock that cannot serve (a read-only runtime folder, a link or
-a folder where a lock file goes, /tmp/velquine-UID someone else's) gives way to the next safe
-one, so that a second copy is still refused. With no safe place at all the saver says so in one
-line and runs.
-
-The copies run as an ordinary user, since root may write where the user may not."""
+"""The one-copy lock of /S as users' machines test it: the copies on one display find each
+other whatever their environment says (every spelling of the display, a runtime folder set, not
+set, a link, open to others, another home), a settings box counts as a copy for as long as it
+runs, even after the copy that was running when it opened has ended, and /C always opens."""
 
 import os
 import shutil
@@ -15,142 +12,85 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (VELQUINE, Display, Picture, as_user_prefix, ordinary_user,  # noqa: E402
-                     wait_until)
+from harness import Display, Picture, wait_until  # noqa: E402
 from saver_screen import SAVER, ended  # noqa: E402
 
-NO_PLACE = "velquine: no safe place for the one-copy lock: running without it\n"
+SETTINGS = "ZUR ScreenSaver"
 
 
-class SpellingsTest(unittest.TestCase):
-    def test_every_spelling_of_the_display_shares_one_lock(self):
-        d = Display(640, 480)
-        self.addCleanup(d.close)
-        d.set_desktop(Picture.filled(640, 480, (255, 255, 255)))
-        first = d.start("/S")
-        d.wait_for_window(SAVER)
-        number = d.name.lstrip(":")
-        for spelling in [number.join([":", ".0"]), "unix:" + number, "unix:%s.0" % number,
-                         "unix/:" + number]:
-            with self.subTest(DISPLAY=spelling):
-                second = d.start("/S", env={"DISPLAY": spelling})
-                self.assertEqual(second.wait(timeout=20), 0, second.stderr())
-                self.assertEqual(second.stderr(), "")
-                self.assertEqual(len(d.find_windows(SAVER)), 1)
-        locks = [name for name in os.listdir(d.runtime_dir) if name.startswith("velquine-")]
-        self.assertEqual(len(locks), 2, locks)
-        first.signal(signal.SIGTERM)
-        self.assertEqual(ended(d, first), 0)
-
-
-class LockPlacesTest(unittest.TestCase):
+class OneCopyLockTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.user = ordinary_user()
         cls.display = Display(640, 480)
         cls.display.set_desktop(Picture.filled(640, 480, (255, 255, 255)))
-        cls.display.run("xhost", "+si:localuser:" + cls.user.pw_name).check_returncode()
-        # A copy of the program the user can run, whatever the build tree's permissions.
-        cls.bin = tempfile.mkdtemp(prefix="velquine-lock-bin-")
-        os.chmod(cls.bin, 0o755)
-        cls.program = os.path.join(cls.bin, "velquine")
-        shutil.copy(VELQUINE, cls.program)
-        os.chmod(cls.program, 0o755)
-        cls.tmp_folder = "/tmp/velquine-%d" % cls.user.pw_uid
 
     @classmethod
     def tearDownClass(cls):
         cls.display.close()
-        shutil.rmtree(cls.bin, ignore_errors=True)
 
-    def user_folder(self, name, mode=0o700):
-        path = os.path.join(self.home, name)
-        os.mkdir(path)
-        os.chown(path, self.user.pw_uid, self.user.pw_gid)
-        os.chmod(path, mode)
-        return path
-
-    def fresh_places(self):
-        self.base = tempfile.mkdtemp(prefix="velquine-lock-")
-        self.addCleanup(shutil.rmtree, self.base, ignore_errors=True)
-        os.chmod(self.base, 0o755)
-        self.home = self.base
-        self.home = self.user_folder("home", 0o755)
-        self.runtime = self.user_folder("run")
-        self.env = {"HOME": self.home, "XDG_RUNTIME_DIR": self.runtime, "USER": self.user.pw_name}
-
-    def someone_elses_tmp_folder(self):
-        """/tmp/velquine-UID made by another user (root), for the length of the test."""
-        if os.getuid() != 0:
-            self.skipTest("only root can make a folder of another user's")
-        saved = None
-        if os.path.lexists(self.tmp_folder):
-            saved = tempfile.mkdtemp(prefix="velquine-lock-saved-", dir="/tmp")
-            os.rename(self.tmp_folder, os.path.join(saved, "folder"))
-        os.mkdir(self.tmp_folder, 0o700)
-
-        def restore():
-            shutil.rmtree(self.tmp_folder, ignore_errors=True)
-            if saved:
-                os.rename(os.path.join(saved, "folder"), self.tmp_folder)
-                os.rmdir(saved)
-        self.addCleanup(restore)
-
-    def lock_name(self):
-        return "velquine-_%s.lock" % self.display.name.lstrip(":")
-
-    def start(self):
-        program = self.display.start("/S", env=self.env, prefix=as_user_prefix(self.user),
-                                     program=self.program)
+    def start(self, *args, env=None):
+        program = self.display.start(*args, env=env)
         self.addCleanup(program.stop)
         return program
 
-    # Each case readies the places; the copies then run with self.env.
-    def read_only_runtime_folder(self):
-        os.chmod(self.runtime, 0o500)
+    def assert_refused(self, env=None):
+        second = self.start("/S", env=env)
+        self.assertEqual(second.wait(timeout=20), 0, second.stderr())
+        self.assertEqual(second.stderr(), "")
+        self.assertEqual(len(self.display.find_windows(SAVER)), 1)
 
-    def link_for_the_lock_file(self):
-        os.symlink(os.path.join(self.home, "elsewhere"), os.path.join(self.runtime, self.lock_name()))
+    def folder(self, mode=0o700):
+        path = tempfile.mkdtemp(prefix="velquine-lock-")
+        self.addCleanup(shutil.rmtree, path, ignore_errors=True)
+        os.chmod(path, mode)
+        return path
 
-    def folder_for_the_lock_file(self):
-        self.user_folder(os.path.join("run", self.lock_name()))
+    def link_to_a_folder(self):
+        link = os.path.join(self.folder(), "run")
+        os.symlink(self.folder(), link)
+        return link
 
-    def tmp_folder_of_someone_else(self):
-        self.env["XDG_RUNTIME_DIR"] = None
-        self.someone_elses_tmp_folder()
+    def test_every_spelling_of_the_display_and_every_environment_share_one_lock(self):
+        d = self.display
+        number = d.name.lstrip(":")
+        environments = [{"DISPLAY": spelling} for spelling in
+                        (":%s.0" % number, "unix:" + number, "unix:%s.0" % number, "unix/:" + number)]
+        environments += [{"XDG_RUNTIME_DIR": None}, {"XDG_RUNTIME_DIR": self.folder()},
+                         {"XDG_RUNTIME_DIR": self.folder(0o755)},
+                         {"XDG_RUNTIME_DIR": self.link_to_a_folder()},
+                         {"XDG_RUNTIME_DIR": None, "HOME": self.folder(), "TMPDIR": self.folder()}]
+        first = self.start("/S", env={"XDG_RUNTIME_DIR": self.folder()})
+        d.wait_for_window(SAVER)
+        for env in environments:
+            with self.subTest(env=env):
+                self.assert_refused(env)
+        first.signal(signal.SIGTERM)
+        self.assertEqual(ended(d, first), 0)
 
-    def no_place_at_all(self):
-        self.read_only_runtime_folder()
-        self.someone_elses_tmp_folder()
-        os.chmod(self.home, 0o555)   # no ~/.cache/velquine can be made
-
-    def test_an_unusable_place_gives_way_to_the_next_and_a_second_copy_is_refused(self):
-        for case in (self.read_only_runtime_folder, self.link_for_the_lock_file,
-                     self.folder_for_the_lock_file, self.tmp_folder_of_someone_else):
-            with self.subTest(case.__name__):
-                self.fresh_places()
-                case()
-                first = self.start()
-                self.display.wait_for_window(SAVER)
-                second = self.start()
-                self.assertEqual(second.wait(timeout=20), 0, second.stderr())
-                self.assertEqual(second.stderr(), "")
-                self.assertEqual(len(self.display.find_windows(SAVER)), 1)
-                first.signal(signal.SIGTERM)
-                self.assertEqual(ended(self.display, first), 0, first.stderr())
-                self.assertEqual(first.stderr(), "")
-                self.doCleanups()
-
-    def test_with_no_safe_place_each_copy_says_so_in_one_line_and_runs(self):
-        self.fresh_places()
-        self.no_place_at_all()
-        copies = [self.start() for _ in range(2)]
-        wait_until(lambda: len(self.display.find_windows(SAVER)) == 2, what="two savers")
-        for copy in copies:
-            self.assertTrue(copy.running(), copy.stderr())
-            copy.signal(signal.SIGTERM)
-            self.assertEqual(copy.wait(timeout=20), 0)
-            self.assertEqual(copy.stderr(), NO_PLACE)
+    def test_a_settings_box_counts_while_it_runs_and_c_always_opens(self):
+        d = self.display
+        saver = self.start("/S")
+        d.wait_for_window(SAVER)
+        box = self.start("/c", env={"XDG_RUNTIME_DIR": None})   # opens while the saver runs
+        d.wait_for_window(SETTINGS)
+        saver.signal(signal.SIGTERM)
+        self.assertEqual(ended(d, saver), 0)
+        # The box opened while another copy ran, and still counts once that copy has gone.
+        refused = self.start("/S")
+        self.assertEqual(refused.wait(timeout=20), 0, refused.stderr())
+        self.assertEqual(d.find_windows(SAVER), [])
+        another = self.start("/C")
+        wait_until(lambda: len(d.find_windows(SETTINGS)) == 2, what="a second settings box")
+        for program in (box, another):
+            program.signal(signal.SIGTERM)
+            self.assertEqual(program.wait(timeout=20), 0)
+        wait_until(lambda: not d.find_windows(SETTINGS), what="the settings boxes gone")
+        # With no copy left, the saver runs again.
+        again = self.start("/S")
+        d.wait_for_window(SAVER)
+        self.assertTrue(again.running(), again.stderr())
+        again.signal(signal.SIGTERM)
+        self.assertEqual(ended(d, again), 0)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@ from saver_screen import (SAVER, ended, pointer_visible, start_saver, tinted, wa
                           wait_for_tint)
 
 GRAB_SUCCESS, ALREADY_GRABBED = 0, 1
+POINTER_EVENTS = 0x4 | 0x8 | 0x40   # ButtonPress, ButtonRelease, PointerMotion
 
 
 def _xlib():
@@ -29,28 +30,40 @@ def _xlib():
     x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                   ctypes.c_int, ctypes.c_ulong]
     x11.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint,
+                                 ctypes.c_int, ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong,
+                                 ctypes.c_ulong]
+    x11.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     return x11
 
 
-class KeyboardHolder:
-    """Another client of the display (a menu, a locker) that holds the keyboard grabbed."""
+class InputHolder:
+    """Another client of the display (a menu, a locker, a game) that holds the keyboard or the
+    pointer grabbed."""
 
-    def __init__(self, display):
+    def __init__(self, display, device="keyboard"):
         self.x11 = _xlib()
+        self.device = device
         self.connection = self.x11.XOpenDisplay(display.name.encode())
         if not self.connection:
             raise RuntimeError("cannot open display " + display.name)
 
     def grab(self):
         root = self.x11.XDefaultRootWindow(self.connection)
-        status = self.x11.XGrabKeyboard(self.connection, root, 0, 1, 1, 0)
+        if self.device == "keyboard":
+            status = self.x11.XGrabKeyboard(self.connection, root, 0, 1, 1, 0)
+        else:
+            status = self.x11.XGrabPointer(self.connection, root, 0, POINTER_EVENTS, 1, 1, 0, 0, 0)
         self.x11.XSync(self.connection, 0)
         return status
 
     def let_go(self):
-        self.x11.XUngrabKeyboard(self.connection, 0)
+        if self.device == "keyboard":
+            self.x11.XUngrabKeyboard(self.connection, 0)
+        else:
+            self.x11.XUngrabPointer(self.connection, 0)
         self.x11.XSync(self.connection, 0)
 
     def close(self):
@@ -59,9 +72,9 @@ class KeyboardHolder:
             self.connection = None
 
 
-def someone_holds_the_keyboard(display):
-    """True while another client has the keyboard grabbed (a test grab of ours is refused)."""
-    probe = KeyboardHolder(display)
+def someone_holds(display, device="keyboard"):
+    """True while another client has the device grabbed (a test grab of ours is refused)."""
+    probe = InputHolder(display, device)
     try:
         status = probe.grab()
         if status == GRAB_SUCCESS:
@@ -153,6 +166,16 @@ class InputTest(unittest.TestCase):
                 self.assertEqual(ended(self.display, saver), 0)
                 self.assertEqual(saver.stderr().count("velquine:"), 0, saver.stderr())
 
+    def test_it_holds_the_pointer_so_that_no_other_client_can_take_it(self):
+        saver = self.running_saver()
+        wait_until(lambda: someone_holds(self.display, "pointer"), what="the saver's pointer grab")
+        holder = InputHolder(self.display, "pointer")
+        self.addCleanup(holder.close)
+        self.assertEqual(holder.grab(), ALREADY_GRABBED)
+        self.move(saver, 401, 300)   # the first move only takes a sample
+        self.display.move_pointer(800 - 1, 300)   # 400 px: the saver sees it
+        self.assertEqual(ended(self.display, saver), 0)
+
     def test_a_second_copy_ends_at_once_while_the_first_runs(self):
         d = self.display
         first = self.running_saver()
@@ -165,18 +188,29 @@ class InputTest(unittest.TestCase):
         self.assertEqual(ended(d, first), 0)
 
 
-class KeyboardHeldByAnotherClientTest(unittest.TestCase):
-    """The keyboard is held for 4 s from before the saver starts, longer than any wait for it
-    that gives up, then let go; an application that has the focus lies under the saver."""
+class InputHeldByAnotherClientTest(unittest.TestCase):
+    """The keyboard, or the pointer, is held for 4 s from before the saver starts, longer than
+    any wait for it that gives up, then let go; an application that has the focus lies under
+    the saver. Once let go it is the saver's: a key, or a move over the application, ends it, and nothing
+    reaches the application."""
 
-    def test_the_saver_takes_the_keyboard_once_let_go_and_no_key_reaches_the_window_under_it(self):
+    def test_the_saver_takes_the_device_once_let_go_and_nothing_reaches_the_window_under_it(self):
+        # The pointer's first move only takes a sample; the second goes over the application.
+        ends = {"keyboard": [("key", "a")],
+                "pointer": [("mousemove", "401", "300"), ("mousemove", "200", "150")]}
+        for device, end in ends.items():
+            with self.subTest(device):
+                self.held_device_case(device, end)
+                self.doCleanups()
+
+    def held_device_case(self, device, end):
         d = Display(W, H)
         self.addCleanup(d.close)
         d.set_desktop(Picture.filled(W, H, DESKTOP))
         log = tempfile.NamedTemporaryFile(prefix="velquine-xev-")
         self.addCleanup(log.close)
-        app = subprocess.Popen(["xev", "-event", "keyboard", "-event", "property",
-                                "-geometry", "300x200+50+50"], env=d.env,
+        app = subprocess.Popen(["xev", "-event", "keyboard", "-event", "button", "-event", "mouse",
+                                "-event", "property", "-geometry", "300x200+50+50"], env=d.env,
                                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         self.addCleanup(app.kill)
 
@@ -188,7 +222,7 @@ class KeyboardHeldByAnotherClientTest(unittest.TestCase):
         # The application has the focus for good, whatever lies under the pointer.
         d.xdotool("windowfocus", "--sync", window).check_returncode()
 
-        holder = KeyboardHolder(d)
+        holder = InputHolder(d, device)
         self.addCleanup(holder.close)
         self.assertEqual(holder.grab(), GRAB_SUCCESS)
         d.move_pointer(400, 300)
@@ -197,12 +231,16 @@ class KeyboardHeldByAnotherClientTest(unittest.TestCase):
         wait_for_tint(d, W - 1, H - 1, tinted(DESKTOP))
         time.sleep(4)
         holder.let_go()
-        wait_until(lambda: someone_holds_the_keyboard(d), timeout=30,
-                   what="the saver to take the keyboard")
+        wait_until(lambda: someone_holds(d, device), timeout=30,
+                   what="the saver to take the " + device)
         self.assertTrue(saver.running(), saver.stderr())
-        d.xdotool("key", "a").check_returncode()
+        for step in end[:-1]:
+            d.xdotool(*step).check_returncode()
+            wait_for_frames(d, saver)
+        d.xdotool(*end[-1]).check_returncode()
         self.assertEqual(ended(d, saver), 0, saver.stderr())
-        self.assertNotIn("KeyPress", app_text(), "a key reached the window under the saver")
+        for kind in ("KeyPress", "ButtonPress", "MotionNotify"):
+            self.assertNotIn(kind, app_text(), "a %s reached the window under the saver" % kind)
 
 
 if __name__ == "__main__":

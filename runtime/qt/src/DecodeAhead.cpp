@@ -4,7 +4,9 @@
 #include <QDirIterator>
 #include <QImageReader>
 
+#include <pthread.h>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <iterator>
 #include <map>
@@ -17,6 +19,13 @@ bool IsPictureFile(const QString& path) {
     for (const char* suffix : {".jpg", ".jpeg", ".gif", ".ico"})
         if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) return true;
     return false;
+}
+
+// The decoder whose thread runs, for the fork handler.
+std::atomic<DecodeAhead*> running{nullptr};
+
+void FinishBeforeFork() {
+    if (DecodeAhead* decoder = running.load()) decoder->Finish();
 }
 
 }  // namespace
@@ -36,8 +45,17 @@ std::vector<QImage> DecodeAhead::DecodeImages(const QString& path) {
     return images;
 }
 
-DecodeAhead::~DecodeAhead() {
-    if (thread_.joinable()) thread_.join();
+DecodeAhead::~DecodeAhead() { Finish(); }
+
+void DecodeAhead::Finish() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        finishing_ = true;
+    }
+    thread_.join();
+    DecodeAhead* self = this;
+    running.compare_exchange_strong(self, nullptr);
 }
 
 void DecodeAhead::Start() {
@@ -46,6 +64,10 @@ void DecodeAhead::Start() {
         const QString path = it.next();
         if (IsPictureFile(path)) files_[path];
     }
+    static const bool forkHandled = pthread_atfork(FinishBeforeFork, nullptr, nullptr) == 0;
+    if (!forkHandled) return;  // decoded as they are asked for
+    finishing_ = false;
+    running = this;
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -57,7 +79,7 @@ void DecodeAhead::Run() {
         std::unique_lock lock(mutex_);
         const auto next =
             std::find_if(files_.begin(), files_.end(), [](const auto& f) { return f.second.state == State::Waiting; });
-        if (next == files_.end()) return;
+        if (next == files_.end() || finishing_) return;
         next->second.state = State::Decoding;
         lock.unlock();
         std::vector<QImage> images = DecodeImages(next->first);

@@ -18,7 +18,7 @@
 class DecodeAhead {
 public:
     DecodeAhead() = default;
-    ~DecodeAhead();  // waits for the thread
+    ~DecodeAhead();  // Finish()
     DecodeAhead(const DecodeAhead&) = delete;
     DecodeAhead& operator=(const DecodeAhead&) = delete;
 
@@ -26,6 +26,12 @@ public:
     // thread, while the application object exists and will outlive the decoding: some
     // decoders paint, and painting needs it.
     void Start();
+
+    // Ends the decoding once the file now being decoded is done, and joins the thread; files
+    // not decoded yet are then decoded by whoever takes them. Called on every way out: the
+    // program's end, and every fork (the child has no such thread, and must not think it has
+    // one to join), which waits for it in the parent.
+    void Finish();
 
     // The images of `path` (every image of an icon file, else one), in the file's own format;
     // empty when decoding failed. Nothing when `path` is not among those decoded ahead: then
@@ -46,5 +52,6 @@ private:
     std::mutex mutex_;
     std::condition_variable done_;
     std::map<QString, Entry> files_;
+    bool finishing_ = false;  // under mutex_
     std::thread thread_;
 };

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -175,4 +176,11 @@ void MonitorPanels::SetVisible(bool visible) {
         form_.Widget().raise();  // over a panel that overlaps its monitor
         if (const QCursor* cursor = QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(*cursor);
     }
+}
+
+std::vector<QWidget*> MonitorPanels::Windows() const {
+    std::vector<QWidget*> windows;
+    if (!visible_) return windows;
+    for (const auto& panel : panels_) windows.push_back(panel.get());
+    return windows;
 }

@@ -33,6 +33,8 @@ public:
     // The form was filled whole: so is each panel.
     void Fill(const QColor& color, backend::Pen pen);
     void SetVisible(bool visible);
+    // The panels' windows, while they show.
+    std::vector<QWidget*> Windows() const;
 
 private:
     void Update();

@@ -30,8 +30,7 @@ QtBackend* theBackend = nullptr;
 
 // Qt warns, at every start, when $XDG_RUNTIME_DIR is not set (as for a saver that a host starts
 // bare) or is not a folder it likes, and then uses a folder of its own. The program never asks
-// Qt for that folder, and says itself when it has no place for its lock. Everything else goes
-// out as Qt would write it.
+// Qt for that folder. Everything else goes out as Qt would write it.
 QtMessageHandler qtHandler = nullptr;
 void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     static const char* const runtimeFolder[] = {
@@ -278,7 +277,9 @@ void QtBackend::RestorePointer() {
 void QtBackend::Exit(int status) {
     // The application object's teardown takes tens of milliseconds (Qt's font database loads
     // fontconfig's whole configuration only to free it) and frees nothing that the kernel
-    // does not: send what is still to go to the window system, and end here.
+    // does not: send what is still to go to the window system, and end here, the decoding
+    // joined.
+    if (decoder_) decoder_->Finish();
     if (system_) system_->Flush();
     std::fflush(nullptr);
     std::_Exit(status);

@@ -145,12 +145,21 @@ void QtWindow::Show() {
     widget_->show();
     // A window made anew at show (after a change of its flags) missed the override cursor.
     if (const QCursor* cursor = QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(*cursor);
-    // In a host's window the host keeps the keyboard and the stacking to itself.
-    if (FullScreen() && !inHost) backend_.System().HoldScreen(*widget_);
-    else if (!inHost) widget_->activateWindow();  // a form opened by the user takes the keyboard focus
+    // In a host's window the host keeps the keyboard, the pointer and the stacking to itself.
+    if (FullScreen() && !inHost) {
+        if (!hold_)
+            hold_ = backend_.System().HoldScreen(*widget_, [this] {
+                std::vector<QWidget*> windows = panels_ ? panels_->Windows() : std::vector<QWidget*>{};
+                windows.push_back(widget_.get());
+                return windows;
+            });
+    } else if (!inHost) {
+        widget_->activateWindow();  // a form opened by the user takes the keyboard focus
+    }
 }
 
 void QtWindow::Hide() {
+    hold_.reset();
     if (panels_) panels_->SetVisible(false);
     widget_->hide();
 }

@@ -6,6 +6,7 @@
 #include "Backing.h"
 #include "DeviceContext.h"
 #include "MonitorPanels.h"
+#include "WindowSystem.h"
 #include "backend/Window.h"
 #include "qtbackend/QtImage.h"
 
@@ -114,5 +115,6 @@ private:
     mutable unsigned dprGeneration_ = 0;
     bool desktopBackdrop_ = false;
     MonitorPanels::Fills backdropFills_;
-    std::unique_ptr<MonitorPanels> panels_;  // gone before the widget
+    std::unique_ptr<MonitorPanels> panels_;     // gone before the widget
+    std::unique_ptr<WindowSystem::Hold> hold_;  // while a full-screen form shows; gone before its windows
 };

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
@@ -26,24 +27,40 @@ void Drain() {
     }
 }
 
+// Before main: the start-up (Qt's above all, tens of milliseconds) is no time in which an end
+// signal may still kill the program. One that comes meanwhile waits in the pipe until the event
+// loop reads it, and ends the program as every later one does. The end signals are ours to
+// handle, so one that the starting program left blocked is let through.
+const bool caught = [] {
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigset_t ends;
+    sigemptyset(&ends);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(sig, &action, nullptr);
+        sigaddset(&ends, sig);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &ends, nullptr);
+    // A write to an X server that has gone away must fail, not kill us: Qt then reports the
+    // lost connection and ends the program with a status of its own.
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+}();
+
 }  // namespace
 
-int EndSignalFd() { return signalPipe[0]; }
+int EndSignalFd() { return caught ? signalPipe[0] : -1; }
 
 void InstallEndSignals(std::function<void()> onSignal) {
-    if (signalPipe[0] >= 0) return;
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    static bool installed = false;
+    if (!caught || installed) return;
+    installed = true;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [onSignal = std::move(onSignal)] {
         Drain();
         onSignal();
     });
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
-    // A write to an X server that has gone away must fail, not kill us: Qt then reports the
-    // lost connection and ends the program with a status of its own.
-    signal(SIGPIPE, SIG_IGN);
 }

@@ -13,8 +13,10 @@
 #include <QSize>
 #include <Qt>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QScreen;
 class QWidget;
@@ -45,8 +47,16 @@ public:
     // monitor by CoverMonitor, before it is mapped.
     virtual bool PanelsOverOtherMonitors() const = 0;
     virtual void CoverMonitor(QWidget& panel, QScreen& screen) = 0;
-    // Once shown: it stays above every other window and has every key and pointer event.
-    virtual void HoldScreen(QWidget& window) = 0;
+    // Once a full-screen form's window shows: it stays above every other window and has every
+    // key and pointer event, for as long as the hold lives (the form drops it when it hides).
+    // `windows` gives the form's windows to keep on top, from the lowest to its own. Null where
+    // the window system keeps that to itself.
+    class Hold {
+    public:
+        virtual ~Hold() = default;
+    };
+    using Windows = std::function<std::vector<QWidget*>()>;
+    virtual std::unique_ptr<Hold> HoldScreen(QWidget& window, Windows windows) = 0;
     // Whether Qt's override cursor reaches the window system.
     virtual bool OverrideCursorShows() const { return true; }
     // An ordinary form that shows in no task bar, before it is mapped.

@@ -104,7 +104,10 @@ bool WaylandWindowSystem::Cover(QWidget& window) {
 void WaylandWindowSystem::CoverMonitor(QWidget& panel, QScreen& screen) { FullScreenOn(panel, screen); }
 
 // The compositor gives the keyboard to the window that it maps last or that asks for it.
-void WaylandWindowSystem::HoldScreen(QWidget& window) { window.activateWindow(); }
+std::unique_ptr<WindowSystem::Hold> WaylandWindowSystem::HoldScreen(QWidget& window, Windows) {
+    window.activateWindow();
+    return nullptr;
+}
 
 // Nothing need reach the compositor at the end: it lets go of every surface of a client that
 // leaves.

@@ -21,7 +21,7 @@ public:
     bool Cover(QWidget& window) override;
     bool PanelsOverOtherMonitors() const override { return true; }
     void CoverMonitor(QWidget& panel, QScreen& screen) override;
-    void HoldScreen(QWidget& window) override;
+    std::unique_ptr<Hold> HoldScreen(QWidget& window, Windows windows) override;
     bool OverrideCursorShows() const override { return false; }
     void KeepOutOfTaskbar(QWidget&) override {}
     std::unique_ptr<Backing> BackingOnServer(BackingWindow&, QSize) override { return nullptr; }

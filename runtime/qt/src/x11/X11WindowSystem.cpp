@@ -2,6 +2,7 @@
 #include "X11WindowSystem.h"
 
 #include "HostWindow.h"
+#include "ScreenHold.h"
 #include "ServerBacking.h"
 #include "X11Display.h"
 #include "Xcb.h"
@@ -38,16 +39,21 @@ void MarkSkipTaskbar(WId window) {
     xcb_flush(c);
 }
 
-// A full-screen form must see every key; without a window manager nothing gives it the focus.
-// Another client may hold the keyboard when the form shows (a menu, a locker, a game): the
-// form keeps asking until it has it, however long that takes, since every key typed meanwhile
-// would go to a window the user cannot see.
-void GrabKeyboardSoon(QWidget* widget) {
-    if (!widget->isVisible()) return;
-    QWindow* window = widget->windowHandle();
-    if (window && window->setKeyboardGrabEnabled(true)) return;
-    QTimer::singleShot(50, widget, [widget] { GrabKeyboardSoon(widget); });
-}
+// The screen held for a full-screen form's windows (see ScreenHold).
+class X11Hold : public WindowSystem::Hold {
+public:
+    X11Hold(QWidget& form, WindowSystem::Windows windows)
+        : hold_(&form, [windows = std::move(windows)] {
+              std::vector<xcb_window_t> ids;
+              for (QWidget* w : windows())
+                  if (const QWindow* handle = w->windowHandle())
+                      ids.push_back(static_cast<xcb_window_t>(handle->winId()));
+              return ids;
+          }) {}
+
+private:
+    ScreenHold hold_;
+};
 
 }  // namespace
 
@@ -90,13 +96,12 @@ bool X11WindowSystem::PanelsOverOtherMonitors() const { return OnXcb(); }
 
 void X11WindowSystem::CoverMonitor(QWidget& panel, QScreen& screen) { panel.setGeometry(screen.geometry()); }
 
-void X11WindowSystem::HoldScreen(QWidget& window) {
+std::unique_ptr<WindowSystem::Hold> X11WindowSystem::HoldScreen(QWidget& window, Windows windows) {
     if (!OnXcb()) {
         window.activateWindow();
-        return;
+        return nullptr;
     }
-    window.raise();
-    GrabKeyboardSoon(&window);
+    return std::make_unique<X11Hold>(window, std::move(windows));
 }
 
 void X11WindowSystem::KeepOutOfTaskbar(QWidget& window) { MarkSkipTaskbar(window.winId()); }

@@ -3,10 +3,10 @@
 // The X11 part of the Qt backend: Qt's xcb platform, the X server's own ways where Qt has none
 // (the root window's pixels, pixmaps that keep a form's image, the host's window), and the
 // one-copy lock of the display.
+#include "SelectionLock.h"
 #include "WindowSystem.h"
 #include "X11ScreenCapture.h"
 #include "qtbackend/x11/HostScreenCapture.h"
-#include "qtbackend/x11/InstanceLock.h"
 
 #include <memory>
 
@@ -20,7 +20,7 @@ public:
     bool Cover(QWidget& window) override;
     bool PanelsOverOtherMonitors() const override;
     void CoverMonitor(QWidget& panel, QScreen& screen) override;
-    void HoldScreen(QWidget& window) override;
+    std::unique_ptr<Hold> HoldScreen(QWidget& window, Windows windows) override;
     void KeepOutOfTaskbar(QWidget& window) override;
     std::unique_ptr<Backing> BackingOnServer(BackingWindow& window, QSize size) override;
     ScreenCapture& Desktop() override;
@@ -31,5 +31,5 @@ private:
     NativeWindow host_ = NativeWindow::None;
     std::unique_ptr<HostScreenCapture> hostCapture_;
     X11ScreenCapture screen_;
-    InstanceLock lock_;
+    SelectionLock lock_;
 };
