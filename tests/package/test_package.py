@@ -277,8 +277,7 @@ class PackageTest(unittest.TestCase):
         for name in ("up", "work", "root"):
             os.mkdir(os.path.join(self.system_copy, name))
         listed = os.path.join(APP_DEFAULTS, "XScreenSaver-nogl")
-        original = os.path.join(self.system_copy, "XScreenSaver-nogl")
-        shutil.copy(listed, original)
+        original = os.path.join(self.system_copy, "XScreenSaver-nogl")   # kept in the copy
 
         def verify():
             return self.in_copy_of_system("dpkg --verify xscreensaver-data || true")
@@ -289,7 +288,12 @@ class PackageTest(unittest.TestCase):
         def the_list_as_it_was():
             self.in_copy_of_system("diff -u %s %s" % (original, listed))
 
-        self.assertEqual(verify(), "", "xscreensaver-data differs already")
+        # The copy starts without velquine, whatever this machine has installed.
+        self.in_copy_of_system("dpkg --purge velquine >/dev/null 2>&1 || true")
+        if verify():
+            self.skipTest("xscreensaver-data's files differ from its package's here already:\n" +
+                          verify())
+        self.in_copy_of_system("cp %s %s" % (listed, original))
         old = self.package_1_0_0()
         self.in_copy_of_system("dpkg -i %s >/dev/null" % old)
         self.assertIn("c " + listed, verify(), "the 1.0.0 package edits the list")
