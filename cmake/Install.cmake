@@ -106,8 +106,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver: a picture bouncing over the
 set(CPACK_PACKAGE_DESCRIPTION "velquine shows the desktop as it was under a pale blue tint, with one of
 nine pictures bouncing across it and leaving a trail of its edges behind.
 
-It runs on a screen of its own (velquine /S) or as a hack of xscreensaver,
-whose list of programs it joins.")
+It runs on a screen of its own (velquine /S) or as a hack of xscreensaver:
+velquine --add-to-xscreensaver adds it to the user's list of programs.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -115,9 +115,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libc6 (>= 2.34), libgcc-s1 (>= 3.4), libstdc++6 (>= 11), libqt6core6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6widgets6 (>= 6.4.0), libqt6dbus6 (>= 6.4.0), libxcb1, libxcb-randr0, libxcb-shm0, libwayland-client0, qt6-qpa-plugins, qt6-wayland, fonts-liberation, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
+# The maintainer scripts only take out the line that the 1.0.0 package added to xscreensaver's
+# system-wide list, a conffile of xscreensaver-data.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-  ${CMAKE_SOURCE_DIR}/data/deb/postinst ${CMAKE_SOURCE_DIR}/data/deb/postrm
-  ${CMAKE_SOURCE_DIR}/data/deb/triggers)
+  ${CMAKE_SOURCE_DIR}/data/deb/postinst ${CMAKE_SOURCE_DIR}/data/deb/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # The program ships stripped (lintian's unstripped-binary-or-object); the build tree keeps the
 # unstripped one, with its debugging information, for whoever needs to debug.

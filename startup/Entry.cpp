@@ -3,16 +3,32 @@
 
 #include "runtime/Program.h"
 #include "startup/HostAdapter.h"
+#include "startup/XScreenSaverList.h"
 #include "startup/modScreenSaver.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
 const ProgramDescription kProgram{"velquine", &Main};
+
+// xscreensaver's system-wide settings, its default list among them; Debian links it to the
+// variant of the list that xscreensaver-data installs.
+constexpr const char* kXScreenSaverDefaults = "/etc/X11/app-defaults/XScreenSaver";
+
+// The running program's own path, for the entry when `velquine` on $PATH is another program.
+std::string OwnPath(const char* argv0) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) return self.string();
+    return std::filesystem::absolute(argv0 ? argv0 : "velquine", error).string();
+}
 
 }  // namespace
 
@@ -22,6 +38,10 @@ int RunVelquine(int& argc, char** argv) {
     switch (request.action) {
     case HostRequest::Action::Print: std::fputs(request.text.c_str(), stdout); return 0;
     case HostRequest::Action::Fail: std::fputs(request.text.c_str(), stderr); return request.status;
+    case HostRequest::Action::AddToXScreenSaver:
+        return AddToXScreenSaver(std::getenv("HOME"), kXScreenSaverDefaults,
+                                 HackCommand(OwnPath(argc > 0 ? argv[0] : nullptr), std::getenv("PATH")), std::cout,
+                                 std::cerr);
     case HostRequest::Action::Run: break;
     }
     StartOptions options;

@@ -4,10 +4,6 @@
 #include <cctype>
 #include <optional>
 
-#ifndef VELQUINE_VERSION
-#define VELQUINE_VERSION "1.0.0"
-#endif
-
 namespace {
 
 constexpr std::uint64_t kLargestWindowId = 0xFFFFFFFFu;  // X resource ids are 32-bit
@@ -94,6 +90,7 @@ std::string Join(const std::vector<std::string>& args) {
 HostRequest TranslateArguments(const std::vector<std::string>& args, const char* xscreensaverWindow) {
     std::optional<std::string> windowId;
     bool root = false;
+    bool addToList = false;
     bool missingValue = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -101,10 +98,17 @@ HostRequest TranslateArguments(const std::vector<std::string>& args, const char*
         if (a == "--version") return Print(VersionText() + "\n");
         if (a == "--root" || a == "-root") {
             root = true;
+        } else if (a == "--add-to-xscreensaver") {
+            addToList = true;
         } else if (a == "--window-id" || a == "-window-id") {
             if (i + 1 < args.size()) windowId = args[++i];
             else missingValue = true;
         }
+    }
+    if (addToList) {
+        HostRequest r;
+        r.action = HostRequest::Action::AddToXScreenSaver;
+        return r;
     }
     if (missingValue) return Fail("--window-id needs a window id", 2);
     if (windowId) return RunInWindow(*windowId, "--window-id");
@@ -117,6 +121,7 @@ HostRequest TranslateArguments(const std::vector<std::string>& args, const char*
 std::string UsageText() {
     return "Usage: velquine [/S | /C]\n"
            "       velquine --root | --window-id ID\n"
+           "       velquine --add-to-xscreensaver\n"
            "The velquine screen saver.\n"
            "  /S, /s               run the saver on the whole screen\n"
            "  /C, /c               open the settings box\n"
@@ -124,6 +129,8 @@ std::string UsageText() {
            "                       names (as xscreensaver starts it); without it, as /S\n"
            "  --window-id ID, -window-id ID\n"
            "                       run the saver in the window ID (decimal or 0x hex)\n"
+           "  --add-to-xscreensaver\n"
+           "                       add velquine to the list of programs in ~/.xscreensaver\n"
            "  -h, --help           show this help and exit\n"
            "  --version            show the version and exit\n";
 }

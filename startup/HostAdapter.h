@@ -4,7 +4,8 @@
 //
 // xscreensaver starts a hack with --root and the window to draw in in $XSCREENSAVER_WINDOW; its
 // settings program starts one with --window-id ID for its preview. Either is a request to run
-// the saver in that window, which Main knows as "/S". Every other start passes its text to Main
+// the saver in that window, which Main knows as "/S". --add-to-xscreensaver asks for the user's
+// entry in xscreensaver's list, and starts nothing. Every other start passes its text to Main
 // unchanged. The translation is pure: it reads nothing but its arguments and prints nothing.
 #include <cstdint>
 #include <string>
@@ -12,9 +13,10 @@
 
 struct HostRequest {
     enum class Action {
-        Run,    // start the program with commandLine, in hostWindow (0: on its own screen)
-        Print,  // write text to stdout and end with status 0 (--help, --version)
-        Fail,   // write text to stderr and end with status
+        Run,                // start the program with commandLine, in hostWindow (0: on its own screen)
+        Print,              // write text to stdout and end with status 0 (--help, --version)
+        Fail,               // write text to stderr and end with status
+        AddToXScreenSaver,  // add velquine to the user's list of xscreensaver's programs
     };
     Action action = Action::Run;
     std::string commandLine;
@@ -25,8 +27,8 @@ struct HostRequest {
 
 // args: the process's arguments without the program name. xscreensaverWindow: the value of
 // $XSCREENSAVER_WINDOW, or null when it is not set; an empty value counts as not set.
-// --window-id wins over $XSCREENSAVER_WINDOW; --root alone, outside a host, runs the saver on
-// the whole screen. Window ids are decimal or 0x hexadecimal; 0 is no window.
+// --add-to-xscreensaver wins over every start; --window-id wins over $XSCREENSAVER_WINDOW;
+// --root alone, outside a host, runs the saver on the whole screen. Window ids are decimal or 0x hexadecimal; 0 is no window.
 HostRequest TranslateArguments(const std::vector<std::string>& args, const char* xscreensaverWindow);
 
 // The --help text, with the switches and the host options.

@@ -86,6 +86,10 @@ void CheckTranslation(const Input& in, const HostRequest& r) {
         Require(Has(in.args, {"--help", "-h", "--version"}));
         Require(!r.text.empty() && r.text.back() == '\n');
         return;
+    case HostRequest::Action::AddToXScreenSaver:
+        // Asked for in so many words, and never instead of help or version.
+        Require(Has(in.args, {"--add-to-xscreensaver"}) && !Has(in.args, {"--help", "-h", "--version"}));
+        return;
     case HostRequest::Action::Fail:
         Require(r.status != 0);
         Require(OneCleanLine(r.text));

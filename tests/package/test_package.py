@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The Debian package, built with CPack from a build tree, read back: its files, its dependencies,
-what xscreensaver needs of it, the maintainer scripts that put it into xscreensaver's list, its
-copyright file and change log, and what lintian says of it.
+what xscreensaver needs of it, the maintainer scripts that take the 1.0.0 package's line out of
+xscreensaver's system-wide list again, its copyright file and change log, and what lintian says
+of it; and the package installed, upgraded from 1.0.0 and removed for real, in a throw-away copy
+of this system, leaving xscreensaver-data's files as dpkg installed them.
 
 Reads the build tree from $VELQUINE_BUILD (already built) and the sources from $VELQUINE_SOURCE."""
 
@@ -23,6 +25,8 @@ MAINTAINER = "velquine developers <velquine@brivantel.example>"
 DOC = "usr/share/doc/velquine"
 APP_DEFAULTS = "/etc/X11/app-defaults"
 ENTRY = "velquine --root"
+# The maintainer scripts of the 1.0.0 package, which added ENTRY to xscreensaver's list.
+RELEASE_1_0_0 = os.path.join(os.path.dirname(os.path.abspath(__file__)), "velquine-1.0.0")
 
 INSTALLED = {
     "usr/bin/velquine",
@@ -190,12 +194,13 @@ class PackageTest(unittest.TestCase):
         for text in ("--window-id", "--root", "XSCREENSAVER_WINDOW", "/S", "/C", "programs:"):
             self.assertIn(text, result.stdout)
 
-    def maintainer_script(self, name, directory):
-        """The package's script, made to work on `directory` in place of the system's."""
-        with open(os.path.join(self.control, name)) as f:
+    def maintainer_script(self, name, directory, control=None):
+        """The package's script (or the 1.0.0 package's, from `control`), made to work on
+        `directory` in place of the system's."""
+        with open(os.path.join(control or self.control, name)) as f:
             text = f.read()
         self.assertIn(APP_DEFAULTS + "/", text)
-        path = os.path.join(directory, name)
+        path = os.path.join(directory, os.path.basename(control or "") + name)
         with open(path, "w") as f:
             f.write(text.replace(APP_DEFAULTS + "/", directory + "/"))
         return path
@@ -210,37 +215,119 @@ class PackageTest(unittest.TestCase):
                     found.append((name, f.read()))
         return found
 
-    def test_the_scripts_add_the_hack_to_the_end_of_xscreensavers_list_and_take_it_out(self):
-        with open(os.path.join(self.control, "triggers")) as f:
-            lines = [line for line in f.read().splitlines() if not line.startswith("#")]
-        self.assertEqual(" ".join(lines).split(), ["interest-noawait", APP_DEFAULTS])
-        for name, original in self.lists():
+    def test_the_scripts_take_out_the_line_the_1_0_0_package_added_and_nothing_else(self):
+        # No trigger on xscreensaver's files any more: the package never writes them.
+        self.assertFalse(os.path.exists(os.path.join(self.control, "triggers")))
+        # A line of velquine's that someone else wrote is not the 1.0.0 package's.
+        own_line = "*programs:\t\\\n  velquine --root \\n\\\n\tmaze --root \\n\n"
+        for name, original in self.lists() + [("the user's own line", own_line)]:
             with self.subTest(list=name), tempfile.TemporaryDirectory() as directory:
                 target = os.path.join(directory, "XScreenSaver-nogl")
-                with open(target, "w", encoding="latin-1") as f:
-                    f.write(original)
-                postinst = self.maintainer_script("postinst", directory)
-                postrm = self.maintainer_script("postrm", directory)
+
+                def write(text):
+                    with open(target, "w", encoding="latin-1") as f:
+                        f.write(text)
 
                 def read():
                     with open(target, encoding="latin-1") as f:
                         return f.read()
 
+                old_postinst = self.maintainer_script("postinst", directory, RELEASE_1_0_0)
+                postinst = self.maintainer_script("postinst", directory)
+                postrm = self.maintainer_script("postrm", directory)
+
+                write(original)
                 run("sh", postinst, "configure", "")
-                added = read()
-                self.assertEqual(programs(added), programs(original) + [ENTRY])
-                # Nothing else changes but the continuation of the line that was the last.
-                line = "\t\t\t\t%s\t\t\t\t    \\n" % ENTRY
-                self.assertEqual(added.replace("\\\n" + line + "\n", "\n", 1), original)
-                run("sh", postinst, "triggered", APP_DEFAULTS)
+                self.assertEqual(read(), original, "a new installation changes nothing")
+                run("sh", old_postinst, "configure", "")
+                edited = read()
+                self.assertEqual(programs(edited), programs(original) + [ENTRY])
                 run("sh", postinst, "configure", "1.0.0")
-                self.assertEqual(read(), added, "a second run adds nothing")
+                self.assertEqual(read(), original, "the upgrade from 1.0.0 leaves the line in")
+                run("sh", postinst, "configure", "1.0.0")
+                self.assertEqual(read(), original)
+
+                # Removed before it was configured again: the postrm cleans up the same way.
+                write(edited)
                 run("sh", postrm, "upgrade", "1.0.0")
-                self.assertEqual(read(), added, "an upgrade keeps the entry")
+                self.assertEqual(read(), edited, "an upgrade is the postinst's to finish")
                 run("sh", postrm, "remove")
                 self.assertEqual(read(), original)
                 run("sh", postrm, "purge")
                 self.assertEqual(read(), original)
+
+    def package_1_0_0(self):
+        """This package with the 1.0.0 package's maintainer scripts: what an upgrade starts from,
+        as far as xscreensaver's files go."""
+        tree = os.path.join(self.work, "velquine-1.0.0")
+        run("dpkg-deb", "-R", self.deb, tree)
+        for name in ("postinst", "postrm", "triggers"):
+            shutil.copy(os.path.join(RELEASE_1_0_0, name), os.path.join(tree, "DEBIAN", name))
+            os.chmod(os.path.join(tree, "DEBIAN", name), 0o755 if name != "triggers" else 0o644)
+        path = os.path.join(self.work, "velquine-1.0.0.deb")
+        run("dpkg-deb", "--root-owner-group", "-b", tree, path)
+        return path
+
+    def in_copy_of_system(self, script):
+        """Runs the shell script `script` as root in a copy of this system that lasts as long as
+        the test: an overlay of / in a mount namespace of its own, where dpkg installs for real
+        and nothing outside changes."""
+        result = subprocess.run(
+            ["unshare", "--mount", "sh", "-ec", """
+                mount -t overlay velquine-package -o "lowerdir=/,upperdir=$1/up,workdir=$1/work" "$1/root"
+                mount --rbind /dev "$1/root/dev"
+                mount -t proc proc "$1/root/proc"
+                mount -t tmpfs tmpfs "$1/root/run"
+                exec chroot "$1/root" sh -ec "$2"
+                """, "sh", self.system_copy, script],
+            capture_output=True, text=True, errors="replace", timeout=300,
+            env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+        self.assertEqual(result.returncode, 0, script + "\n" + result.stdout + result.stderr)
+        return result.stdout
+
+    @unittest.skipUnless(os.getuid() == 0, "needs root, for dpkg and the copy of the system")
+    @unittest.skipUnless(os.path.isfile(os.path.join(APP_DEFAULTS, "XScreenSaver-nogl")),
+                         "xscreensaver-data is not installed")
+    def test_an_upgrade_from_1_0_0_leaves_xscreensaver_data_as_dpkg_installed_it(self):
+        self.system_copy = tempfile.mkdtemp(prefix="velquine-system-")
+        self.addCleanup(shutil.rmtree, self.system_copy, ignore_errors=True)
+        for name in ("up", "work", "root"):
+            os.mkdir(os.path.join(self.system_copy, name))
+        listed = os.path.join(APP_DEFAULTS, "XScreenSaver-nogl")
+        original = os.path.join(self.system_copy, "XScreenSaver-nogl")   # kept in the copy
+
+        def verify():
+            return self.in_copy_of_system("dpkg --verify xscreensaver-data || true")
+
+        def the_list():
+            return self.in_copy_of_system("cat " + listed)
+
+        def the_list_as_it_was():
+            self.in_copy_of_system("diff -u %s %s" % (original, listed))
+
+        # The copy starts without velquine, whatever this machine has installed.
+        self.in_copy_of_system("dpkg --purge velquine >/dev/null 2>&1 || true")
+        if verify():
+            self.skipTest("xscreensaver-data's files differ from its package's here already:\n" +
+                          verify())
+        self.in_copy_of_system("cp %s %s" % (listed, original))
+        old = self.package_1_0_0()
+        self.in_copy_of_system("dpkg -i %s >/dev/null" % old)
+        self.assertIn("c " + listed, verify(), "the 1.0.0 package edits the list")
+        self.assertEqual(programs(the_list())[-1], ENTRY)
+
+        self.in_copy_of_system("dpkg -i %s >/dev/null" % self.deb)
+        self.assertEqual(verify(), "")
+        the_list_as_it_was()
+        self.in_copy_of_system("dpkg --purge velquine >/dev/null")
+        self.assertEqual(verify(), "")
+
+        # A new installation, and its removal, touch none of it.
+        self.in_copy_of_system("dpkg -i %s >/dev/null && test -x /usr/bin/velquine" % self.deb)
+        self.assertEqual(verify(), "")
+        self.in_copy_of_system("dpkg --remove velquine >/dev/null && dpkg --purge velquine >/dev/null")
+        self.assertEqual(verify(), "")
+        the_list_as_it_was()
 
     def test_lintian_finds_no_error_and_no_warning(self):
         # Informational and pedantic tags are shown for the reader but do not fail the test.
@@ -293,7 +380,7 @@ class PackageTest(unittest.TestCase):
         for path, opener in texts.items():
             with self.subTest(path=path), opener(os.path.join(self.root, path), "rt") as f:
                 self.assertIn("SPDX-License-Identifier: MIT", f.read())
-        for name in ("postinst", "postrm", "triggers"):
+        for name in ("postinst", "postrm"):
             with self.subTest(path=name), open(os.path.join(self.control, name)) as f:
                 self.assertIn("SPDX-License-Identifier: MIT", f.read())
 

@@ -173,6 +173,39 @@ class Program:
         self.err.close()
 
 
+# The first display number to try, from $VELQUINE_TEST_DISPLAY_BASE; unset, Xvfb takes the
+# first free number from :0. Runs side by side keep apart with bases far enough apart.
+DISPLAY_BASE = os.environ.get("VELQUINE_TEST_DISPLAY_BASE", "")
+DISPLAY_TRIES = 100
+
+
+def _start_xvfb(args):
+    """An Xvfb server and its display's name, once it is ready: the first free number from
+    DISPLAY_BASE up, or any Xvfb picks without one."""
+    base = int(DISPLAY_BASE) if DISPLAY_BASE else None
+    numbers = [None] if base is None else range(base, base + DISPLAY_TRIES)
+    for number in numbers:
+        read_fd, write_fd = os.pipe()
+        name = [] if number is None else [":%d" % number]
+        server = subprocess.Popen(["Xvfb"] + name + ["-displayfd", str(write_fd)] + args,
+                                  pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        # Xvfb writes the number once it listens; on a number in use it ends without a word.
+        said = b""
+        with os.fdopen(read_fd, "rb") as f:
+            while not said.endswith(b"\n"):
+                chunk = f.read(1)
+                if not chunk:
+                    break
+                said += chunk
+        if said.endswith(b"\n"):
+            return server, ":" + said.decode().strip()
+        server.wait(timeout=30)
+    raise RuntimeError("Xvfb did not start" +
+                       (" on any display from :%s up" % DISPLAY_BASE if DISPLAY_BASE else ""))
+
+
 class Display:
     """An Xvfb server of its own, without reset, off the network."""
 
@@ -181,22 +214,10 @@ class Display:
         self.home = tempfile.mkdtemp(prefix="velquine-screen-")
         self.runtime_dir = os.path.join(self.home, "run")
         os.mkdir(self.runtime_dir, 0o700)
-        read_fd, write_fd = os.pipe()
         screens = ["-screen", "0", "%dx%dx%d" % (width, height, depth)]
         for number, spec in enumerate(extra_screens, start=1):   # "WxHxD" each
             screens += ["-screen", str(number), spec]
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd)] + screens + ["-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as f:
-            while not number.endswith(b"\n"):
-                chunk = f.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-        self.name = ":" + number.decode().strip()
+        self.server, self.name = _start_xvfb(screens + ["-nolisten", "tcp", "-noreset"])
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
         self.env.update({"DISPLAY": self.name, "XDG_RUNTIME_DIR": self.runtime_dir,
                          "HOME": self.home, "QT_QPA_PLATFORM": "xcb"})

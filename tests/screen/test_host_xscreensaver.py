@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: MIT
 """velquine as a hack of the real xscreensaver 6: activated, it runs in xscreensaver's window and
 shows the tinted desktop that was there before the screen went black, with the first picture;
-deactivated, it is gone at once, with no process left.
+deactivated, it is gone at once, with no process left. `velquine --add-to-xscreensaver` puts it
+into a list that xscreensaver-settings wrote, and xscreensaver then runs it from there.
 
 xscreensaver starts no hacks for root, so the daemon runs as an ordinary user, made if missing,
-with a home of its own whose ~/.xscreensaver lists velquine as the only program."""
+with a home of its own whose ~/.xscreensaver lists velquine."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -30,6 +32,17 @@ def desktop():
     picture.fill(WIDTH // 2, 0, WIDTH, HEIGHT, GREY)
     picture.fill(0, HEIGHT - 100, WIDTH, HEIGHT, TEAL)
     return picture
+
+
+def tinted_desktop_and_picture(shot):
+    # The picture starts at the top-left corner and moves down the diagonal, seconds away from
+    # these places; all round it is the desktop of before, tinted.
+    backdrop = [((900, 100), GREY), ((1000, 400), GREY), ((100, 720), TEAL),
+                ((1000, 720), TEAL), ((60, 600), WHITE), ((300, 640), WHITE)]
+    if any(shot.pixel(x, y) != TINTED[c] for (x, y), c in backdrop):
+        return False
+    picture = shot.count(20, 20, 120, 250, lambda c: c != TINTED[WHITE])
+    return picture > 20000
 
 
 def velquine_processes(path):
@@ -69,11 +82,7 @@ class XScreenSaverTest(unittest.TestCase):
         os.chmod(self.program, 0o755)
         runtime_dir = os.path.join(self.home, "run")
         os.mkdir(runtime_dir, 0o700)
-        with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
-            f.write("mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
-                    "splash: False\ntimeout: 0:30:00\n"
-                    "programs: %s --root\n" % self.program)
-        for path in (self.home, runtime_dir, os.path.join(self.home, ".xscreensaver")):
+        for path in (self.home, runtime_dir):
             os.chown(path, self.user.pw_uid, self.user.pw_gid)
 
         self.env = {"DISPLAY": self.display.name, "HOME": self.home, "USER": self.user.pw_name,
@@ -81,6 +90,14 @@ class XScreenSaverTest(unittest.TestCase):
                     "PATH": "/usr/bin:/bin", "QT_QPA_PLATFORM": "xcb"}
         self.log = open(os.path.join(self.home, "xscreensaver.log"), "w+")
         self.addCleanup(self.log.close)
+
+    def write_settings(self, text):
+        path = os.path.join(self.home, ".xscreensaver")
+        with open(path, "w") as f:
+            f.write(text)
+        os.chown(path, self.user.pw_uid, self.user.pw_gid)
+
+    def start_daemon(self):
         self.daemon = self.as_user(["xscreensaver", "--no-splash", "--verbose"], stdout=self.log)
         self.addCleanup(self.stop_daemon)
         wait_until(lambda: self.command("-version").returncode == 0, timeout=30,
@@ -115,23 +132,20 @@ class XScreenSaverTest(unittest.TestCase):
         self.log.seek(0)
         return self.log.read()
 
-    def test_activate_runs_the_saver_over_the_tinted_desktop_and_deactivate_ends_it(self):
+    def activate(self):
+        """Blanks the screen; the pids of velquine once it runs, over the tinted desktop."""
         self.assertEqual(self.command("-activate").returncode, 0)
         pids = wait_until(lambda: velquine_processes(self.program), timeout=30,
                           what="xscreensaver to start velquine\n" + self.daemon_log())
+        return pids, self.display.wait_for_screen(tinted_desktop_and_picture, timeout=60,
+                                                  what="the tinted desktop and the first picture")
 
-        def tinted_desktop_and_picture(shot):
-            # The picture starts at the top-left corner and moves down the diagonal, seconds
-            # away from these places; all round it is the desktop of before, tinted.
-            backdrop = [((900, 100), GREY), ((1000, 400), GREY), ((100, 720), TEAL),
-                        ((1000, 720), TEAL), ((60, 600), WHITE), ((300, 640), WHITE)]
-            if any(shot.pixel(x, y) != TINTED[c] for (x, y), c in backdrop):
-                return False
-            picture = shot.count(20, 20, 120, 250, lambda c: c != TINTED[WHITE])
-            return picture > 20000
-
-        shot = self.display.wait_for_screen(tinted_desktop_and_picture, timeout=60,
-                                            what="the tinted desktop and the first picture")
+    def test_activate_runs_the_saver_over_the_tinted_desktop_and_deactivate_ends_it(self):
+        self.write_settings("mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
+                            "splash: False\ntimeout: 0:30:00\n"
+                            "programs: %s --root\n" % self.program)
+        self.start_daemon()
+        pids, shot = self.activate()
         self.assertNotIn(shot.pixel(5, 300), (WHITE, GREY, TEAL), "the desktop untinted")
 
         started = time.monotonic()
@@ -145,6 +159,41 @@ class XScreenSaverTest(unittest.TestCase):
         self.display.wait_for_screen(
             lambda shot: shot.pixel(700, 100) == GREY and shot.pixel(300, 500) == WHITE,
             timeout=30, what="the desktop back")
+
+    def test_added_to_a_list_that_xscreensaver_settings_wrote_it_is_the_hack_that_runs(self):
+        # The file as xscreensaver-settings writes it, in small: one program, continued, then a
+        # blank line; `selected: 1` is the place the entry takes after it.
+        before = ("# XScreenSaver Preferences File\n\n"
+                  "timeout:\t0:30:00\nlock:\t\tFalse\nsplash:\t\tFalse\nfade:\t\tFalse\n"
+                  "unfade:\t\tFalse\n\nmode:\t\tone\nselected:\t1\n\n"
+                  "programs:\t\t\t\t\t\t\t\t      \\\n"
+                  "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
+                  "\n\n"
+                  "pointerHysteresis:  10\n")
+        self.write_settings(before)
+        adder = self.as_user([self.program, "--add-to-xscreensaver"], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        out, err = adder.communicate(timeout=30)
+        self.assertEqual((adder.returncode, err), (0, ""))
+        # Not on xscreensaver's $PATH, so the entry names the program by its path.
+        entry = "%s --root" % self.program
+        path = os.path.join(self.home, ".xscreensaver")
+        self.assertEqual(out, 'velquine: added "%s" to the list of programs in %s\n' % (entry, path))
+        with open(path) as f:
+            after = f.read()
+        # One line more, the entry, continued as the list's other lines are.
+        lines = after.split("\n")
+        added = [line for line in lines if entry in line]
+        self.assertEqual(len(added), 1, after)
+        self.assertRegex(added[0], r"^\t{4}%s\t*    \\n\\$" % re.escape(entry))
+        lines.remove(added[0])
+        self.assertEqual("\n".join(lines), before)
+
+        self.start_daemon()
+        pids, _ = self.activate()
+        self.assertEqual(self.command("-deactivate").returncode, 0)
+        wait_until(lambda: all(process_ended(pid) for pid in pids), timeout=30,
+                   what="velquine to end")
 
 
 if __name__ == "__main__":

@@ -130,10 +130,29 @@ const Case kHelpAndVersion[] = {
 };
 INSTANTIATE_TEST_SUITE_P(HelpAndVersion, TranslateArgumentsTest, testing::ValuesIn(kHelpAndVersion));
 
+// The user's entry in xscreensaver's list, asked for anywhere among the arguments: it starts
+// nothing, in a host's window or not; only help and version answer before it.
+const Case kAddToList[] = {
+    {{"--add-to-xscreensaver"}, nullptr, Action::AddToXScreenSaver, "", 0, "", 0},
+    {{"--add-to-xscreensaver"}, "0x400001", Action::AddToXScreenSaver, "", 0, "", 0},
+    {{"/s", "--add-to-xscreensaver", "--window-id"}, nullptr, Action::AddToXScreenSaver, "", 0, "", 0},
+    {{"--window-id", "abc", "--add-to-xscreensaver"}, nullptr, Action::AddToXScreenSaver, "", 0, "", 0},
+    {{"--add-to-xscreensaver", "--help"}, nullptr, Action::Print, "", 0, UsageText(), 0},
+    {{"-add-to-xscreensaver"}, nullptr, Action::Run, "-add-to-xscreensaver", 0, "", 0},
+    {{"--window-id", "--add-to-xscreensaver"},
+     nullptr,
+     Action::Fail,
+     "",
+     0,
+     "velquine: --window-id: not a window id: --add-to-xscreensaver\n",
+     2},
+};
+INSTANTIATE_TEST_SUITE_P(AddToList, TranslateArgumentsTest, testing::ValuesIn(kAddToList));
+
 TEST(UsageTextTest, NamesBothSwitchesInEitherCaseAndTheHostOptions) {
     const std::string usage = UsageText();
     for (const char* word : {"/S", "/s", "/C", "/c", "--root", "-root", "--window-id", "-window-id",
-                             "$XSCREENSAVER_WINDOW", "--help", "--version"})
+                             "$XSCREENSAVER_WINDOW", "--add-to-xscreensaver", "--help", "--version"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
