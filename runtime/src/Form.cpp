@@ -178,6 +178,7 @@ void Form::Form_QueryUnload(Integer&, Integer) {}
 // Impl ----------------------------------------------------------------------------------------
 
 Form::Impl::Impl(Form& o, std::string n) : owner(o), name(std::move(n)) {
+    Runtime::Get().OpenWindowSystem();
     window = Runtime::Get().Backend().MakeWindow(*this);
     window->SetBackColor(ToRgb(vbButtonFace));
     ApplyStyle();

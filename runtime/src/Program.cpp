@@ -71,16 +71,9 @@ int RunProgram(int& argc, char** argv, const ProgramDescription& program, const 
     runtime.name = program.name;
     runtime.options = options;
     runtime.pacer.SetFrameTime(FrameTimeFromEnvironment(runtime.pacer.FrameTime()));
-    std::string failure;
-    if (!runtime.Backend().Open(argc, argv, options.hostWindow, runtime, failure)) {
-        std::fprintf(stderr, "%s: %s\n", program.name, failure.c_str());
-        return 1;
-    }
-    // Every copy takes its lock at once, whatever its mode, so that later copies see it. A
-    // host runs a copy per monitor and one for its preview, and ends them itself.
-    if (options.hostWindow != NativeWindow::None) runtime.previousInstance = false;
-    else PreviousInstance();
-    TraceStartupPoint("runtime");
+    runtime.SetArguments(&argc, argv);
+    // A host's window is there to be drawn in: open it at once, to say at once when it is not.
+    if (options.hostWindow != NativeWindow::None) runtime.OpenWindowSystem();
 
     int errorNumber = 0;
     const StartupResult outcome = RunStartup(program.startup, true, errorNumber);

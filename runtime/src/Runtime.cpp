@@ -2,6 +2,11 @@
 #include "Runtime.h"
 
 #include "FormImpl.h"
+#include "base/StartupTrace.h"
+#include "runtime/Program.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 
@@ -10,6 +15,23 @@ Runtime::Runtime() : backend_(backend::MakeBackend()) {}
 Runtime& Runtime::Make() {
     the_ = new Runtime();
     return *the_;
+}
+
+void Runtime::OpenWindowSystem() {
+    if (opened_) return;
+    opened_ = true;
+    static int noArguments = 0;
+    std::string failure;
+    if (!backend_->Open(argc_ ? *argc_ : noArguments, argv_, options.hostWindow, *this, failure)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.c_str());
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    // Every copy that opens a window takes its lock at once, so that later copies see it. A host
+    // runs a copy per monitor and one for its preview, and ends them itself.
+    if (options.hostWindow != NativeWindow::None) previousInstance = false;
+    else PreviousInstance();
+    TraceStartupPoint("runtime");
 }
 
 Form* Runtime::FindForm(std::type_index type) const {

@@ -39,6 +39,17 @@ public:
     static Runtime& Get() { return the_ ? *the_ : Make(); }
 
     backend::Backend& Backend() { return *backend_; }
+    // The window system, opened when the program first needs it (its first form), so that a
+    // start that opens no form needs none. When it cannot be opened, the program says so in one
+    // line and ends with status 1.
+    void OpenWindowSystem();
+    // For a start that opens the window system itself (the tests): it is open now.
+    void WindowSystemOpened() { opened_ = true; }
+    // What RunProgram hands the window system when it opens it.
+    void SetArguments(int* argc, char** argv) {
+        argc_ = argc;
+        argv_ = argv;
+    }
 
     // The forms, each created on first use and kept until the end.
     Form* FindForm(std::type_index type) const;
@@ -83,6 +94,9 @@ private:
     std::unique_ptr<backend::Backend> backend_;
     std::vector<std::pair<std::type_index, std::unique_ptr<Form>>> forms_;
     int loopDepth_ = 0;
+    bool opened_ = false;
+    int* argc_ = nullptr;
+    char** argv_ = nullptr;
 };
 
 // Runs a handler, keeping what it throws (see Runtime::KeepPending); after EndProgram or an

@@ -28,6 +28,19 @@ class StartupTest(unittest.TestCase):
                 self.assertEqual(program.stderr().count("velquine:"), 0, program.stderr())
                 self.assertEqual(self.display.find_windows(SAVER) + self.display.find_windows(SETTINGS), [])
 
+    def test_only_the_switches_need_a_display(self):
+        nowhere = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "XDG_SESSION_TYPE": None}
+        for args in [(), ("/p", "1234"), ("/a",), ("/x",)]:
+            with self.subTest(args=args):
+                program = self.display.start(*args, env=nowhere)
+                self.assertEqual(program.wait(timeout=10), 0)
+                self.assertEqual(program.stderr() + program.stdout(), "")
+        for args in [("/s",), ("/C",)]:
+            with self.subTest(args=args):
+                program = self.display.start(*args, env=nowhere)
+                self.assertEqual(program.wait(timeout=10), 1)
+                self.assertEqual(program.stderr(), "velquine: no display: DISPLAY is not set\n")
+
     def test_switches_open_their_window_in_any_case(self):
         for args, caption in [(("/s",), SAVER), (("/S", "5"), SAVER), (("/sx",), SAVER),
                               (("/c",), SETTINGS), (("/C:1234",), SETTINGS)]:

@@ -19,7 +19,10 @@ NoProgramEvents programEvents;
 
 bool StartRuntimeForTests(int& argc, char** argv) {
     std::string failure;
-    if (Runtime::Get().Backend().Open(argc, argv, NativeWindow::None, programEvents, failure)) return true;
+    if (Runtime::Get().Backend().Open(argc, argv, NativeWindow::None, programEvents, failure)) {
+        Runtime::Get().WindowSystemOpened();
+        return true;
+    }
     std::fprintf(stderr, "tests: %s\n", failure.c_str());
     return false;
 }
