@@ -206,7 +206,23 @@ def _start_xvfb(args):
                        (" on any display from :%s up" % DISPLAY_BASE if DISPLAY_BASE else ""))
 
 
-class Display:
+class Session:
+    """A display server of the tests' own, closed when the `with` block ends: close() stops the
+    programs started on it (stop_programs) and then the server."""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def stop_programs(self):
+        for p in self.programs:
+            p.stop()
+        self.programs = []
+
+
+class Display(Session):
     """An Xvfb server of its own, without reset, off the network."""
 
     def __init__(self, width=1024, height=768, depth=24, dpi=None, extra_screens=()):
@@ -225,15 +241,8 @@ class Display:
             self.env["QT_FONT_DPI"] = str(dpi)
         self.programs = []
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
     def close(self):
-        for p in self.programs:
-            p.stop()
+        self.stop_programs()
         self.server.terminate()
         try:
             self.server.wait(timeout=10)

@@ -29,7 +29,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
-from harness import Picture, Program, as_user_prefix, ordinary_user, wait_until  # noqa: E402
+from harness import Picture, Program, Session, as_user_prefix, ordinary_user, wait_until  # noqa: E402
 
 SOURCE = os.environ.get("VELQUINE_SOURCE",
                         os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -85,7 +85,7 @@ class FakeInput:
         self.close()
 
 
-class KWin:
+class KWin(Session):
     """The session: KWin, its bus and its folders, all gone at close()."""
 
     def __init__(self, outputs=2, width=1920, height=1080, scale=1, checks=False, authorised=()):
@@ -155,15 +155,8 @@ class KWin:
         self.log.seek(0)
         return self.log.read().decode(errors="replace")
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
     def close(self):
-        for p in self.programs:
-            p.stop()
+        self.stop_programs()
         if self.server:
             _end(self.server)
         for bus in self.buses:

@@ -27,7 +27,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
-from harness import Picture, Program, as_user_prefix, ordinary_user, process_ended, wait_until  # noqa: E402,F401
+from harness import Picture, Program, Session, as_user_prefix, ordinary_user, process_ended, wait_until  # noqa: E402,F401
 
 # The build the tools come from: ctest's, else the one scripts/build makes.
 BUILD = os.environ.get("VELQUINE_BUILD") or os.path.join(
@@ -52,7 +52,7 @@ def _output_lines(name, output):
         (name, output.resolution, x, y, output.scale) + tuple(output.colour))
 
 
-class Sway:
+class Sway(Session):
     """sway on its headless backend, Xwayland off, with the outputs given (HEADLESS-1, -2, …,
     in that order), each showing its colour once the context is entered; `config` is added to
     its configuration."""
@@ -118,16 +118,8 @@ class Sway:
         for name in self.output_specs:
             self.wait_for_colour(name)
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
     def close(self):
-        for p in self.programs:
-            p.stop()
-        self.programs = []
+        self.stop_programs()
         if self.server and self.server.poll() is None:
             self.server.terminate()
             try:
