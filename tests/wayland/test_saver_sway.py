@@ -123,6 +123,22 @@ class SaverOnSway(unittest.TestCase):
         self.assertEqual(ended(saver), 0)
 
 
+class ScaledOutput(unittest.TestCase):
+    def test_two_pixels_are_the_outputs_device_pixels(self):
+        # At scale 2 a logical pixel is two of the output's pixels: a move of one keeps the
+        # saver, a move of two (four device pixels) ends it.
+        with Sway([Output("1024x768", (0, 0), WHITE, scale=2)]) as sway, sway.pointer() as pointer:
+            pointer.move_to(500, 370)
+            saver = sway.start(VELQUINE, ["/S"], env={"QT_QPA_PLATFORM": None, "XDG_SESSION_TYPE": None})
+            sway.wait_for_screen(lambda s: s.pixel(100, 700) == tinted(WHITE), "HEADLESS-1", what="the tinted desktop")
+            pointer.move_to(200, 200)
+            for _ in range(6):
+                pointer.send("move 1 0")
+            self.assertTrue(saver.running(), "moves of two device pixels keep it")
+            pointer.send("move 2 0")
+            self.assertEqual(ended(saver), 0)
+
+
 class OutputsThatCome(unittest.TestCase):
     def test_an_output_added_during_the_run_gets_a_saver_window_with_its_desktop(self):
         with Sway([PRIMARY]) as sway, sway.pointer() as pointer:
