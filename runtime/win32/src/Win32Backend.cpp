@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <exception>
 
 namespace {
 
@@ -145,7 +144,12 @@ backend::Size Win32Backend::ScreenPixels() {
     return {primary.width, primary.height};
 }
 
-void Win32Backend::RefreshMonitors() { monitors_ = Seam<MonitorListService>::Or(SystemMonitors()).Monitors(); }
+bool Win32Backend::RefreshMonitors() {
+    std::vector<Monitor> now = Seam<MonitorListService>::Or(SystemMonitors()).Monitors();
+    if (now == monitors_) return false;
+    monitors_ = std::move(now);
+    return true;
+}
 double Win32Backend::TwipsPerPixelX() { return 1440.0 / dpi_; }
 double Win32Backend::TwipsPerPixelY() { return 1440.0 / dpi_; }
 

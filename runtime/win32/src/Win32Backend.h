@@ -44,9 +44,9 @@ public:
     UINT_PTR StartTimer(std::function<void()> onTick, int milliseconds, UINT_PTR id);
     void StopTimer(UINT_PTR id);
     // The monitors as last read: at the start, by a form that covers them, and whenever the
-    // display changed (WM_DISPLAYCHANGE).
+    // display changed (WM_DISPLAYCHANGE). Refreshing says whether they changed.
     const std::vector<Monitor>& Monitors() const { return monitors_; }
-    void RefreshMonitors();
+    bool RefreshMonitors();
 
     // For the helper window's procedure.
     LRESULT OnMessage(HWND window, UINT message, WPARAM w, LPARAM l);

@@ -9,9 +9,13 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
+
+// Wine changes its list of monitors when X's outputs change, but tells no window: a form over
+// them reads the list again this often as well.
+constexpr UINT_PTR kMonitorCheck = 1;
+constexpr UINT kMonitorCheckMs = 1000;
 
 backend::Rect ClientArea(HWND window) {
     RECT r{};
@@ -57,6 +61,7 @@ Win32Window::Win32Window(Win32Backend& backend, backend::WindowEvents& events) :
 Win32Window::~Win32Window() {
     panels_.reset();
     if (hwnd_) {
+        KillTimer(hwnd_, kMonitorCheck);
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
     }
@@ -123,7 +128,10 @@ void Win32Window::PlaceOverMonitors() {
                  primary.height, SWP_NOACTIVATE | (style_.coversScreen ? 0 : SWP_NOZORDER));
     if (autoRedraw_) EnsureBacking();
     if (!style_.coversScreen) return;
-    if (!panels_) panels_ = std::make_unique<MonitorPanels>(hwnd_, backdrop_);
+    if (!panels_) {
+        panels_ = std::make_unique<MonitorPanels>(hwnd_, backdrop_);
+        SetTimer(hwnd_, kMonitorCheck, kMonitorCheckMs, nullptr);
+    }
     panels_->Update(backend_.Monitors(), primary);
 }
 
@@ -285,6 +293,9 @@ LRESULT Win32Window::OnMessage(HWND window, UINT message, WPARAM w, LPARAM l) {
         if (!covers_) return DefWindowProcA(hwnd_, message, w, l);
         backend_.RefreshMonitors();
         PlaceOverMonitors();
+        return 0;
+    case WM_TIMER:
+        if (w == kMonitorCheck && backend_.RefreshMonitors()) PlaceOverMonitors();
         return 0;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);

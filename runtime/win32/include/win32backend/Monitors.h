@@ -13,6 +13,7 @@ struct Monitor {
     // monitor left of it or above it has negative coordinates.
     backend::Rect area;
     bool primary = false;
+    friend bool operator==(const Monitor&, const Monitor&) = default;
 };
 
 struct MonitorListService {
