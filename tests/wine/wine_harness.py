@@ -302,8 +302,6 @@ class XorgDisplay(Display):
     def __init__(self, width=640, height=480, outputs=2):
         self.width, self.height = width, height
         self.home = tempfile.mkdtemp(prefix="velquine-xorg-")
-        self.runtime_dir = os.path.join(self.home, "run")
-        os.mkdir(self.runtime_dir, 0o700)
         config = os.path.join(self.home, "xorg.conf")
         with open(config, "w") as f:
             f.write(_XORG_CONFIG % {
@@ -314,24 +312,9 @@ class XorgDisplay(Display):
                 "virtual_width": width * outputs, "height": height})
         configdir = os.path.join(self.home, "xorg.conf.d")  # none of the system's
         os.mkdir(configdir)
-        read_fd, write_fd = os.pipe()
-        self.server = subprocess.Popen(
-            ["/usr/lib/xorg/Xorg", "-displayfd", str(write_fd), "-config", config, "-configdir", configdir,
-             "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts",
-             "-logfile", os.path.join(self.home, "Xorg.log")],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as f:
-            while not number.endswith(b"\n"):
-                chunk = f.read(1)
-                if not chunk:
-                    raise RuntimeError("Xorg did not start")
-                number += chunk
-        self.name = ":" + number.decode().strip()
-        self.env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
-        self.env.update({"DISPLAY": self.name, "XDG_RUNTIME_DIR": self.runtime_dir, "HOME": self.home})
-        self.programs = []
+        self._start_server(["/usr/lib/xorg/Xorg", "-config", config, "-configdir", configdir, "-noreset",
+                            "-nolisten", "tcp", "-novtswitch", "-sharevts",
+                            "-logfile", os.path.join(self.home, "Xorg.log")], "Xorg")
 
     def xrandr(self, *args):
         self.run("xrandr", *args).check_returncode()
