@@ -179,19 +179,20 @@ DISPLAY_BASE = os.environ.get("VELQUINE_TEST_DISPLAY_BASE", "")
 DISPLAY_TRIES = 100
 
 
-def _start_xvfb(args):
-    """An Xvfb server and its display's name, once it is ready: the first free number from
-    DISPLAY_BASE up, or any Xvfb picks without one."""
+def _start_x_server(command, what):
+    """An X server (`command`: the program, then its arguments) and its display's name, once
+    it is ready: the first free number from DISPLAY_BASE up, or any the server picks without
+    one."""
     base = int(DISPLAY_BASE) if DISPLAY_BASE else None
     numbers = [None] if base is None else range(base, base + DISPLAY_TRIES)
     for number in numbers:
         read_fd, write_fd = os.pipe()
         name = [] if number is None else [":%d" % number]
-        server = subprocess.Popen(["Xvfb"] + name + ["-displayfd", str(write_fd)] + args,
+        server = subprocess.Popen(command[:1] + name + ["-displayfd", str(write_fd)] + command[1:],
                                   pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         os.close(write_fd)
-        # Xvfb writes the number once it listens; on a number in use it ends without a word.
+        # The server writes the number once it listens; on a number in use it ends without a word.
         said = b""
         with os.fdopen(read_fd, "rb") as f:
             while not said.endswith(b"\n"):
@@ -202,7 +203,7 @@ def _start_xvfb(args):
         if said.endswith(b"\n"):
             return server, ":" + said.decode().strip()
         server.wait(timeout=30)
-    raise RuntimeError("Xvfb did not start" +
+    raise RuntimeError(what + " did not start" +
                        (" on any display from :%s up" % DISPLAY_BASE if DISPLAY_BASE else ""))
 
 
@@ -228,17 +229,22 @@ class Display(Session):
     def __init__(self, width=1024, height=768, depth=24, dpi=None, extra_screens=()):
         self.width, self.height = width, height
         self.home = tempfile.mkdtemp(prefix="velquine-screen-")
-        self.runtime_dir = os.path.join(self.home, "run")
-        os.mkdir(self.runtime_dir, 0o700)
         screens = ["-screen", "0", "%dx%dx%d" % (width, height, depth)]
         for number, spec in enumerate(extra_screens, start=1):   # "WxHxD" each
             screens += ["-screen", str(number), spec]
-        self.server, self.name = _start_xvfb(screens + ["-nolisten", "tcp", "-noreset"])
+        self._start_server(["Xvfb"] + screens + ["-nolisten", "tcp", "-noreset"], "Xvfb")
+        if dpi:
+            self.env["QT_FONT_DPI"] = str(dpi)
+
+    def _start_server(self, command, what):
+        """Starts the X server `command` on a free display, with a home and a runtime folder in
+        self.home for the programs run on it."""
+        self.runtime_dir = os.path.join(self.home, "run")
+        os.mkdir(self.runtime_dir, 0o700)
+        self.server, self.name = _start_x_server(command, what)
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
         self.env.update({"DISPLAY": self.name, "XDG_RUNTIME_DIR": self.runtime_dir,
                          "HOME": self.home, "QT_QPA_PLATFORM": "xcb"})
-        if dpi:
-            self.env["QT_FONT_DPI"] = str(dpi)
         self.programs = []
 
     def close(self):
@@ -306,3 +312,60 @@ class Display(Session):
             shot = self.screenshot()
             return shot if predicate(shot) else None
         return wait_until(check, timeout, interval=0.1, what=what)
+
+
+# The settings box's web-site button: the program runs in a network namespace of its own, so
+# that whether the machine is connected is up to the test.
+OFFLINE = ["unshare", "--net", "--"]
+# A default route through the namespace's loopback interface: up, and going nowhere.
+ONLINE = ["unshare", "--net", "--", "sh", "-c",
+          'ip link set lo up && ip route add default dev lo && exec "$0" "$@"']
+
+_BROWSER = """#!/bin/sh
+printf '%s\\n' "$@" > "$0.tmp" && mv "$0.tmp" "$0.args"
+"""
+
+# xdg-open looks for a desktop environment before it falls back to $BROWSER.
+_DESKTOP_VARIABLES = ["XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                      "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG", "DESKTOP"]
+
+
+class BrowserStandIn:
+    """The desktop's web browser, as the real xdg-open finds it with no desktop environment
+    to ask: $BROWSER, here a script that records its arguments. `env` holds what a program
+    must be started with for its pages to go there.
+
+        with BrowserStandIn() as browser:
+            program = display.start("/C", env=browser.env)
+            ...
+            assert browser.wait_for_arguments() == [URL]
+    """
+
+    def __init__(self):
+        self._scratch = tempfile.mkdtemp(prefix="velquine-browser-")
+        self._script = os.path.join(self._scratch, "browser")
+        with open(self._script, "w") as f:
+            f.write(_BROWSER)
+        os.chmod(self._script, 0o700)
+        empty = os.path.join(self._scratch, "empty")
+        os.mkdir(empty)
+        self.env = {name: "" for name in _DESKTOP_VARIABLES}
+        # A bus address that leads nowhere keeps D-Bus from starting a session bus of its own.
+        self.env.update({"BROWSER": self._script, "XDG_DATA_DIRS": empty, "XDG_CONFIG_DIRS": empty,
+                         "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(empty, "no-bus")})
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        shutil.rmtree(self._scratch, ignore_errors=True)
+
+    def wait_for_arguments(self, timeout=30.0):
+        """The arguments the browser was started with, once it has been."""
+        recorded = self._script + ".args"
+        wait_until(lambda: os.path.exists(recorded), timeout, what="the browser started")
+        with open(recorded) as f:
+            return f.read().splitlines()

@@ -5,31 +5,16 @@ the button shows a message; with one, the real xdg-open hands the page to $BROWS
 script that records its argument. Needs root (for the namespaces)."""
 
 import os
-import stat
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Display, wait_until  # noqa: E402
+from harness import OFFLINE, ONLINE, BrowserStandIn, Display, wait_until  # noqa: E402
 
 TITLE = "ZUR ScreenSaver"
 MESSAGE = "Visiting Brivantel web page"
 URL = "http://www.brivantel.example/"
 COMMAND2 = (120, 1560, 3735, 315)  # twips
-
-OFFLINE = ["unshare", "--net", "--"]
-# A default route through the namespace's loopback interface: up, and going nowhere.
-ONLINE = ["unshare", "--net", "--", "sh", "-c",
-          'ip link set lo up && ip route add default dev lo && exec "$0" "$@"']
-
-BROWSER = """#!/bin/sh
-printf '%s\\n' "$@" > "$0.tmp" && mv "$0.tmp" "$0.args"
-"""
-
-# xdg-open looks for a desktop environment before it falls back to $BROWSER.
-DESKTOP_VARIABLES = ["XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
-                     "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG", "DESKTOP"]
 
 
 @unittest.skipUnless(os.geteuid() == 0, "network namespaces need root")
@@ -75,24 +60,10 @@ class WebSiteButton(unittest.TestCase):
         self.display.wait_for_window(MESSAGE)
 
     def test_online_xdg_open_hands_the_page_to_the_browser_and_the_box_stays(self):
-        with tempfile.TemporaryDirectory() as scratch:
-            browser = os.path.join(scratch, "browser")
-            with open(browser, "w") as f:
-                f.write(BROWSER)
-            os.chmod(browser, stat.S_IRWXU)
-            empty = os.path.join(scratch, "empty")
-            os.mkdir(empty)
-            env = {name: "" for name in DESKTOP_VARIABLES}
-            # A bus address that leads nowhere keeps D-Bus from starting a session bus of its own.
-            env.update({"BROWSER": browser, "XDG_DATA_DIRS": empty, "XDG_CONFIG_DIRS": empty,
-                        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(empty, "no-bus")})
-
-            program, window = self.open_box(ONLINE, env)
+        with BrowserStandIn() as browser:
+            program, window = self.open_box(ONLINE, browser.env)
             self.click_web_site(window)
-            recorded = browser + ".args"
-            wait_until(lambda: os.path.exists(recorded), timeout=30, what="the browser started")
-            with open(recorded) as f:
-                self.assertEqual(f.read(), URL + "\n")
+            self.assertEqual(browser.wait_for_arguments(), [URL])
             self.assertTrue(program.running())
             self.assertEqual(self.display.find_windows(TITLE), [window])
             self.assertEqual(self.display.find_windows(MESSAGE), [])

@@ -133,11 +133,29 @@ class WineSaverTest(WineCase, unittest.TestCase):
         self.assertEqual([w.name for w in self.wine.windows()], [SAVER])
 
     def test_other_starts_show_nothing_and_end(self):
-        for args in (["/p", "1234"], ["/a", "1234"], [], ["/x"], ["-s"]):
+        # The Linux hosts' options are starts like any other here; and the switch is the first
+        # two characters of the command line as typed, so a quoted "/s x" is none.
+        for args in (["/p", "1234"], ["/a", "1234"], [], ["/x"], ["-s"], ["--root"], ["--help"], ["--version"],
+                     ["--window-id", "0x1234"], ["-window-id", "garbage"], ["/s x"], ['"/s"']):
             with self.subTest(args=args):
                 program = self.wine.start(SCR, *args)
                 self.assertEqual(program.wait(), 0)
                 self.assertEqual(self.wine.windows(program), [])
+                self.assertEqual(program.stdout(), "")
+                self.assertNotIn("velquine:", program.stderr())
+
+    def test_a_linux_host_window_in_the_environment_means_nothing(self):
+        for value in ("garbage", "0x1234", "0"):
+            with self.subTest(XSCREENSAVER_WINDOW=value):
+                self.display.set_desktop(Picture.filled(W, H, (255, 255, 255)))
+                self.display.move_pointer(W // 2, H // 2)
+                saver = self.wine.start(SCR, "/s", env={"XSCREENSAVER_WINDOW": value})
+                window = self.wine.wait_for_window(SAVER, saver)
+                self.assertEqual((window.x, window.y, window.width, window.height), (0, 0, W, H))
+                self.wait_for_pixel(W - 1, H - 1, (170, 210, 250))
+                self.wine.key("space")
+                self.assertEqual(saver.wait(), 0)
+                self.wine.stop_programs()
 
 
 if __name__ == "__main__":

@@ -1,19 +1,18 @@
 # SPDX-License-Identifier: MIT
 """velquine.scr's settings box under Wine, at 96 and at 120 DPI: the same checks as on Linux
-(its place and size, the tiles, the colours, the texts, the focus and the keys that end it),
-run against the Windows program; and the web-site button, which asks for a connection when
-the machine has no default route and hands the page to the Unix side's browser when it has
-one. A Wine prefix serves each class."""
+(its place and size without frame or task-bar entry, the tiles, the colours, the texts, the
+focus and the keys that end it), run against the Windows program; and the web-site button,
+which asks for a connection when the machine has no default route and hands the page to the
+Unix side's browser when it has one. A Wine prefix serves each class."""
 
 import os
-import stat
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
 
 import test_settings_box as linux  # noqa: E402
+from harness import OFFLINE, ONLINE, BrowserStandIn  # noqa: E402
 from wine_harness import WineCase, wait_until  # noqa: E402
 
 SCR = os.environ.get("VELQUINE_SCR", "")
@@ -45,15 +44,6 @@ class WineBox(WineCase, linux.SettingsBoxAt):
         self.display.move_pointer(x + 4, y + 4)
         self.wine.focus_pointer_root()
 
-    def test_opens_at_its_place_without_frame_or_task_bar_entry(self):
-        _, window = self.open_box()
-        expected = tuple(round(v / self.TWIPS) for v in (2265, 2805, 5010, 1995))
-        geometry = self.display.geometry(window)
-        for got, want in zip(geometry, expected):
-            self.assertLessEqual(abs(got - want), 1, (geometry, expected))
-        props = self.display.run("xprop", "-id", str(window)).stdout
-        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", props)
-
     def test_the_window_number_after_the_switch_is_ignored(self):
         program, _ = self.open_box("/c:1234")
         self.assertTrue(program.running())
@@ -69,16 +59,6 @@ class WineSettingsBoxAt96Dpi(WineBox, unittest.TestCase):
 class WineSettingsBoxAt120Dpi(WineBox, unittest.TestCase):
     DPI = 120
     TWIPS = 12
-
-
-BROWSER = """#!/bin/sh
-printf '%s\\n' "$@" > "$0.tmp" && mv "$0.tmp" "$0.args"
-"""
-
-OFFLINE = ["unshare", "--net", "--"]
-# A default route through the namespace's loopback interface: up, and going nowhere.
-ONLINE = ["unshare", "--net", "--", "sh", "-c",
-          'ip link set lo up && ip route add default dev lo && exec "$0" "$@"']
 
 
 @unittest.skipUnless(SCR, "VELQUINE_SCR names no screen saver")
@@ -112,29 +92,12 @@ class WineWebSiteButton(WineCase, unittest.TestCase):
         self.assertEqual([w.name for w in self.wine.windows(program)], [TITLE])
 
     def test_online_the_unix_browser_gets_the_page_and_the_box_stays(self):
-        with tempfile.TemporaryDirectory() as scratch:
-            browser = os.path.join(scratch, "browser")
-            with open(browser, "w") as f:
-                f.write(BROWSER)
-            os.chmod(browser, stat.S_IRWXU)
-            empty = os.path.join(scratch, "empty")
-            os.mkdir(empty)
-            env = {name: "" for name in linux_weblink_desktop_variables()}
-            env.update({"BROWSER": browser, "XDG_DATA_DIRS": empty, "XDG_CONFIG_DIRS": empty,
-                        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(empty, "no-bus")})
-            program, window = self.open_box(ONLINE, env)
+        with BrowserStandIn() as browser:
+            program, window = self.open_box(ONLINE, browser.env)
             self.click_web_site(window)
-            recorded = browser + ".args"
-            wait_until(lambda: os.path.exists(recorded), timeout=60, what="the browser started")
-            with open(recorded) as f:
-                self.assertEqual(f.read(), URL + "\n")
+            self.assertEqual(browser.wait_for_arguments(timeout=60), [URL])
             self.assertTrue(program.running())
             self.assertEqual([w.name for w in self.wine.windows(program)], [TITLE])
-
-
-def linux_weblink_desktop_variables():
-    import test_settings_weblink
-    return test_settings_weblink.DESKTOP_VARIABLES
 
 
 if __name__ == "__main__":

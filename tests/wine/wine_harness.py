@@ -258,13 +258,98 @@ class WinePrefix:
         return os.path.exists(self.unix_path(windows_path))
 
 
+_XORG_CONFIG = """Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 131072
+%(device)sEndSection
+%(monitors)sSection "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "m0"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual %(virtual_width)d %(height)d
+  EndSubSection
+EndSection
+"""
+
+_XORG_MONITOR = """Section "Monitor"
+  Identifier "m%(i)d"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Option "Enable" "true"
+  Option "PreferredMode" "%(width)dx%(height)d"
+  Option "Position" "%(x)d 0"
+  Option "Primary" "%(primary)s"
+EndSection
+"""
+
+
+class XorgDisplay(Display):
+    """An Xorg server of its own over the dummy driver, off the network and away from the
+    consoles, with `outputs` monitors of width x height side by side from DUMMY0, the primary,
+    on the left. Each output has a CRTC of its own, and Wine sees each output that has a mode
+    as a monitor, where Xvfb's one CRTC gives it one. The driver reports an output connected
+    only when the configuration enables it, so every one starts on; xrandr then lays them out
+    or turns them off (place, turn_off)."""
+
+    def __init__(self, width=640, height=480, outputs=2):
+        self.width, self.height = width, height
+        self.home = tempfile.mkdtemp(prefix="velquine-xorg-")
+        config = os.path.join(self.home, "xorg.conf")
+        with open(config, "w") as f:
+            f.write(_XORG_CONFIG % {
+                "device": "".join('  Option "monitor-DUMMY%d" "m%d"\n' % (i, i) for i in range(outputs)),
+                "monitors": "".join(_XORG_MONITOR % {"i": i, "width": width, "height": height, "x": i * width,
+                                                     "primary": "true" if i == 0 else "false"}
+                                    for i in range(outputs)),
+                "virtual_width": width * outputs, "height": height})
+        configdir = os.path.join(self.home, "xorg.conf.d")  # none of the system's
+        os.mkdir(configdir)
+        self._start_server(["/usr/lib/xorg/Xorg", "-config", config, "-configdir", configdir, "-noreset",
+                            "-nolisten", "tcp", "-novtswitch", "-sharevts",
+                            "-logfile", os.path.join(self.home, "Xorg.log")], "Xorg")
+
+    def xrandr(self, *args):
+        self.run("xrandr", *args).check_returncode()
+
+    def place(self, output, where, other="DUMMY0"):
+        """Turns `output` on, `where` ("--left-of", "--right-of", "--above", "--below") of
+        `other`; the X screen grows to hold it."""
+        self.xrandr("--output", output, "--mode", "%dx%d" % (self.width, self.height), where, other)
+
+    def turn_off(self, output):
+        self.xrandr("--output", output, "--off")
+
+    def monitors(self):
+        """(x, y, width, height) of each monitor on, in X's coordinates, by output name."""
+        found = {}
+        for line in self.run("xrandr", "--listmonitors").stdout.splitlines()[1:]:
+            words = line.split()
+            width, rest = words[2].split("/", 1)
+            height, x, y = re.match(r"\d+x(\d+)/\d+\+(-?\d+)\+(-?\d+)", rest).groups()
+            found[words[-1]] = (int(x), int(y), int(width), int(height))
+        return found
+
+
 class WineCase:
-    """A mix-in for a unittest.TestCase class: one display of SIZE for the class, filled with
-    DESKTOP unless that is None, and a fresh Wine prefix on it that prepare_prefix may set up
-    further; after each case the programs it started are stopped."""
+    """A mix-in for a unittest.TestCase class: one display of SIZE for the class (an Xvfb
+    server, or what make_display gives), filled with DESKTOP unless that is None, and a fresh
+    Wine prefix on it that prepare_prefix may set up further; after each case the programs it
+    started are stopped."""
 
     SIZE = (640, 480)
     DESKTOP = None
+
+    @classmethod
+    def make_display(cls):
+        return Display(*cls.SIZE)
 
     @classmethod
     def prepare_prefix(cls, wine):
@@ -272,7 +357,7 @@ class WineCase:
 
     @classmethod
     def setUpClass(cls):
-        cls.display = Display(*cls.SIZE)
+        cls.display = cls.make_display()
         cls.wine = None
         try:
             if cls.DESKTOP is not None:

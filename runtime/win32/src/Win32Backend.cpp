@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "Win32Backend.h"
 
+#include "MonitorPanels.h"
 #include "Win32Window.h"
+#include "WindowProcedure.h"
 #include "win32backend/Win32Image.h"
 
 #include <objbase.h>
 
 #include <cmath>
 #include <cstdio>
-#include <exception>
 
 namespace {
 
@@ -109,17 +110,17 @@ bool Win32Backend::Open(int&, char**, NativeWindow host, backend::ProgramEvents&
     HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(1));
     WNDCLASSEXA form{};
     form.cbSize = sizeof form;
-    form.lpfnWndProc = &Win32Window::Procedure;
+    form.lpfnWndProc = &ObjectProcedure<Win32Window>;
     form.hInstance = instance;
     form.hIcon = icon;
     form.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512) /* IDC_ARROW */);
     form.lpszClassName = kFormClass;
     WNDCLASSEXA helper{};
     helper.cbSize = sizeof helper;
-    helper.lpfnWndProc = &HelperProcedure;
+    helper.lpfnWndProc = &ObjectProcedure<Win32Backend>;
     helper.hInstance = instance;
     helper.lpszClassName = kHelperClass;
-    if (!RegisterClassExA(&form) || !RegisterClassExA(&helper)) {
+    if (!RegisterClassExA(&form) || !RegisterClassExA(&helper) || !MonitorPanels::RegisterWindowClass(instance)) {
         failure = "cannot register the program's windows";
         return false;
     }
@@ -131,11 +132,24 @@ bool Win32Backend::Open(int&, char**, NativeWindow host, backend::ProgramEvents&
         return false;
     }
     defaultFont_ = MakeFont(Font{});
+    RefreshMonitors();
     opened_ = true;
     return true;
 }
 
-backend::Size Win32Backend::ScreenPixels() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+// The primary monitor's: the saver's screen is the one its picture bounces on.
+backend::Size Win32Backend::ScreenPixels() {
+    const backend::Rect primary = PrimaryArea(monitors_);
+    if (primary.IsEmpty()) return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return {primary.width, primary.height};
+}
+
+bool Win32Backend::RefreshMonitors() {
+    std::vector<Monitor> now = Seam<MonitorListService>::Or(SystemMonitors()).Monitors();
+    if (now == monitors_) return false;
+    monitors_ = std::move(now);
+    return true;
+}
 double Win32Backend::TwipsPerPixelX() { return 1440.0 / dpi_; }
 double Win32Backend::TwipsPerPixelY() { return 1440.0 / dpi_; }
 
@@ -175,30 +189,21 @@ void Win32Backend::StopTimer(UINT_PTR id) {
     timers_.erase(id);
 }
 
-LRESULT CALLBACK Win32Backend::HelperProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!backend) return DefWindowProcA(window, message, w, l);
-    try {
-        switch (message) {
-        case WM_TIMER:
-            if (const auto found = backend->timers_.find(w); found != backend->timers_.end()) {
-                const std::function<void()> tick = found->second;  // the handler may stop its timer
-                tick();
-            }
-            return 0;
-        case WM_QUERYENDSESSION:
-            // Every form is asked to close; the saver then ends its loop, shows the pointer
-            // again and ends the program by itself.
-            if (backend->events_) backend->events_->CloseRequested();
-            return TRUE;
-        default: return DefWindowProcA(window, message, w, l);
+LRESULT Win32Backend::OnMessage(HWND window, UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+    case WM_TIMER:
+        if (const auto found = timers_.find(w); found != timers_.end()) {
+            const std::function<void()> tick = found->second;  // the handler may stop its timer
+            tick();
         }
-    } catch (...) {
-        std::terminate();
+        return 0;
+    case WM_QUERYENDSESSION:
+        // Every form is asked to close; the saver then ends its loop, shows the pointer again
+        // and ends the program by itself.
+        if (events_) events_->CloseRequested();
+        return TRUE;
+    case WM_DISPLAYCHANGE: RefreshMonitors(); return 0;
+    default: return DefWindowProcA(window, message, w, l);
     }
 }
 

@@ -4,11 +4,13 @@
 // DIB sections, SetTimer timers, MessageBoxA, and the message loop.
 #include "backend/Backend.h"
 #include "win32backend/InstanceMutex.h"
+#include "win32backend/Monitors.h"
 #include "winapi/WinTypes.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class Win32Backend : public backend::Backend {
 public:
@@ -41,9 +43,15 @@ public:
     HFONT DefaultFont() const { return defaultFont_; }
     UINT_PTR StartTimer(std::function<void()> onTick, int milliseconds, UINT_PTR id);
     void StopTimer(UINT_PTR id);
+    // The monitors as last read: at the start, by a form that covers them, and whenever the
+    // display changed (WM_DISPLAYCHANGE). Refreshing says whether they changed.
+    const std::vector<Monitor>& Monitors() const { return monitors_; }
+    bool RefreshMonitors();
+
+    // For the helper window's procedure.
+    LRESULT OnMessage(HWND window, UINT message, WPARAM w, LPARAM l);
 
 private:
-    static LRESULT CALLBACK HelperProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
     void Dispatch(MSG& message);
 
     backend::ProgramEvents* events_ = nullptr;
@@ -53,6 +61,7 @@ private:
     HWND helper_ = nullptr;  // timers and the end of the session come here
     HFONT defaultFont_ = nullptr;
     InstanceMutex instance_;
+    std::vector<Monitor> monitors_;
     std::map<UINT_PTR, std::function<void()>> timers_;
     UINT_PTR nextTimer_ = 1;
 };

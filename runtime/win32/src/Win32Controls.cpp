@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Win32Controls.h"
 
+#include "Gdi.h"
 #include "Win32Backend.h"
 #include "Win32Window.h"
 
@@ -9,8 +10,6 @@
 namespace {
 
 constexpr const char* kPeerProperty = "velquine.control";
-
-RECT ToRect(backend::Rect r) { return RECT{r.x, r.y, r.Right(), r.Bottom()}; }
 
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF color) {
     HPEN pen = CreatePen(PS_SOLID, 1, color);
@@ -133,9 +132,7 @@ void Win32ControlPeer::Redraw() {
 void Win32ControlPeer::DrawButton(const DRAWITEMSTRUCT& item) const {
     HDC dc = item.hDC;
     const RECT r = item.rcItem;
-    HBRUSH face = CreateSolidBrush(ToColorRef(back_));
-    FillRect(dc, &r, face);
-    DeleteObject(face);
+    FillSolid(dc, r, ToColorRef(back_));
 
     // Two-pixel edge: light above and left, dark below and right; the other way round pressed.
     const bool down = (item.itemState & ODS_SELECTED) != 0;
@@ -159,11 +156,7 @@ void Win32ControlPeer::DrawWindowless(HDC dc) const {
     if (button_ || !visible_ || area_.IsEmpty()) return;
     const RECT r = ToRect(area_);
     if (kind_ == backend::ControlKind::Label) {
-        if (opaque_) {
-            HBRUSH brush = CreateSolidBrush(ToColorRef(back_));
-            FillRect(dc, &r, brush);
-            DeleteObject(brush);
-        }
+        if (opaque_) FillSolid(dc, r, ToColorRef(back_));
         HGDIOBJ oldFont = SelectObject(dc, font_ ? font_ : window_.Backend().DefaultFont());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ToColorRef(fore_));

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "Win32Window.h"
 
+#include "Gdi.h"
 #include "Win32Backend.h"
 #include "Win32Controls.h"
+#include "WindowProcedure.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
-RECT ToRect(backend::Rect r) { return RECT{r.x, r.y, r.Right(), r.Bottom()}; }
+// Wine changes its list of monitors when X's outputs change, but tells no window: a form over
+// them reads the list again this often as well.
+constexpr UINT_PTR kMonitorCheck = 1;
+constexpr UINT kMonitorCheckMs = 1000;
 
 backend::Rect ClientArea(HWND window) {
     RECT r{};
@@ -47,42 +51,7 @@ int ButtonsHeld(WPARAM w) {
     return code;
 }
 
-// The window's paint, as the form's canvas.
-class DcCanvas : public backend::Canvas {
-public:
-    explicit DcCanvas(HDC dc) : dc_(dc) {}
-    void FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen) override { FillBoxOn(dc_, box, color, pen); }
-    void DrawImage(const backend::Image& image, backend::Rect target) override {
-        DrawImageOn(dc_, static_cast<const Win32Image&>(image), target);
-    }
-
-private:
-    HDC dc_;
-};
-
 }  // namespace
-
-COLORREF ToColorRef(backend::Rgb color) { return static_cast<COLORREF>(color & 0x00FFFFFF); }
-
-// The pen's mix mode over every pixel of the box, once: no outline of its own.
-void FillBoxOn(HDC dc, backend::Rect box, backend::Rgb color, backend::Pen pen) {
-    HBRUSH brush = CreateSolidBrush(ToColorRef(color));
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    const int oldMode = SetROP2(dc, static_cast<int>(pen));
-    // Without a pen the filling leaves out the right and bottom edges: one more on each.
-    Rectangle(dc, box.x, box.y, box.Right() + 1, box.Bottom() + 1);
-    SetROP2(dc, oldMode);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(brush);
-}
-
-void DrawImageOn(HDC dc, const Win32Image& image, backend::Rect target) {
-    const Dib& scaled = image.ScaledTo({target.width, target.height});
-    if (scaled.IsNull()) return;
-    BitBlt(dc, target.x, target.y, target.width, target.height, scaled.Dc(), 0, 0, SRCCOPY);
-}
 
 Win32Window::Win32Window(Win32Backend& backend, backend::WindowEvents& events) : backend_(backend), events_(events) {
     hwnd_ = CreateWindowExA(ExStyleBits(style_), Win32Backend::FormClass(), "", StyleBits(style_), CW_USEDEFAULT,
@@ -90,7 +59,9 @@ Win32Window::Win32Window(Win32Backend& backend, backend::WindowEvents& events) :
 }
 
 Win32Window::~Win32Window() {
+    panels_.reset();
     if (hwnd_) {
+        KillTimer(hwnd_, kMonitorCheck);
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
     }
@@ -146,19 +117,41 @@ backend::Size Win32Window::ClientSize() const {
 // Lifecycle -------------------------------------------------------------------------------------
 
 void Win32Window::CoverScreen() {
-    SetWindowPos(hwnd_, style_.coversScreen ? HWND_TOPMOST : nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                 GetSystemMetrics(SM_CYSCREEN), SWP_NOACTIVATE | (style_.coversScreen ? 0 : SWP_NOZORDER));
+    covers_ = true;
+    backend_.RefreshMonitors();
+    PlaceOverMonitors();
+}
+
+void Win32Window::PlaceOverMonitors() {
+    const backend::Rect primary = PrimaryArea(backend_.Monitors());
+    SetWindowPos(hwnd_, style_.coversScreen ? HWND_TOPMOST : nullptr, primary.x, primary.y, primary.width,
+                 primary.height, SWP_NOACTIVATE | (style_.coversScreen ? 0 : SWP_NOZORDER));
     if (autoRedraw_) EnsureBacking();
+    if (!style_.coversScreen) return;
+    if (!panels_) {
+        panels_ = std::make_unique<MonitorPanels>(hwnd_, backdrop_);
+        SetTimer(hwnd_, kMonitorCheck, kMonitorCheckMs, nullptr);
+    }
+    panels_->Update(backend_.Monitors(), primary);
 }
 
 void Win32Window::Show() {
+    if (panels_ && !IsVisible()) {
+        // The backing holds what the desktop showed; so do the panels, each its monitor's.
+        backdrop_ = Backdrop{autoRedraw_, {}};
+        panels_->TakeBackdrop();
+    }
+    if (panels_) panels_->SetVisible(true);
     ShowWindow(hwnd_, SW_SHOW);
     // The window opened by the user, or the saver over everything, takes the keyboard.
     SetForegroundWindow(hwnd_);
     if (GetFocus() == nullptr || GetAncestor(GetFocus(), GA_ROOT) != hwnd_) SetFocus(hwnd_);
 }
 
-void Win32Window::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+void Win32Window::Hide() {
+    if (panels_) panels_->SetVisible(false);
+    ShowWindow(hwnd_, SW_HIDE);
+}
 bool Win32Window::IsVisible() const { return IsWindowVisible(hwnd_) != FALSE; }
 
 // The backing image ----------------------------------------------------------------------------
@@ -174,10 +167,15 @@ Dib& Win32Window::EnsureBacking() {
     if (backing_.Size() != size || backing_.IsNull()) {
         Dib grown(size);
         if (!grown.IsNull()) {
-            const RECT all{0, 0, size.width, size.height};
-            HBRUSH brush = CreateSolidBrush(backColor_);
-            FillRect(grown.Dc(), &all, brush);
-            DeleteObject(brush);
+            if (backdrop_.desktop) {
+                // Where the window grew, the backdrop it would have had.
+                POINT origin{0, 0};
+                ClientToScreen(hwnd_, &origin);
+                const Dib backdrop = backdrop_.Over({origin.x, origin.y, size.width, size.height});
+                BitBlt(grown.Dc(), 0, 0, size.width, size.height, backdrop.Dc(), 0, 0, SRCCOPY);
+            } else {
+                FillSolid(grown.Dc(), RECT{0, 0, size.width, size.height}, backColor_);
+            }
             if (!backing_.IsNull())
                 BitBlt(grown.Dc(), 0, 0, backing_.Size().width, backing_.Size().height, backing_.Dc(), 0, 0, SRCCOPY);
         }
@@ -190,6 +188,11 @@ void Win32Window::FillBox(backend::Rect box, backend::Rgb color, backend::Pen pe
     Dib& backing = EnsureBacking();
     if (backing.IsNull()) return;
     FillBoxOn(backing.Dc(), box, color, pen);
+    const backend::Rect all{0, 0, backing.Size().width, backing.Size().height};
+    if (backdrop_.desktop && box.Intersected(all) == all) {
+        backdrop_.fills.emplace_back(color, pen);
+        if (panels_) panels_->Fill(color, pen);
+    }
     Redraw(box);
 }
 
@@ -239,10 +242,7 @@ void Win32Window::Paint() {
 // The background colour and picture, the form's own drawing, then the windowless controls.
 void Win32Window::PaintWithoutBacking(HDC target, const RECT&) {
     const backend::Size size = ClientSize();
-    const RECT all{0, 0, size.width, size.height};
-    HBRUSH brush = CreateSolidBrush(backColor_);
-    FillRect(target, &all, brush);
-    DeleteObject(brush);
+    FillSolid(target, RECT{0, 0, size.width, size.height}, backColor_);
     if (picture_) {
         const backend::Size own = picture_->PixelSize();
         BitBlt(target, 0, 0, own.width, own.height, picture_->Pixels().Dc(), 0, 0, SRCCOPY);
@@ -254,24 +254,8 @@ void Win32Window::PaintWithoutBacking(HDC target, const RECT&) {
 
 // Messages ---------------------------------------------------------------------------------------
 
-LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(l);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!window) return DefWindowProcA(hwnd, message, w, l);
-    // Nothing may leave a window procedure: Windows does not carry exceptions across it. The
-    // runtime keeps what its handlers throw, so what gets here is the backend's own fault.
-    try {
-        window->hwnd_ = hwnd;
-        return window->OnMessage(message, w, l);
-    } catch (...) {
-        std::terminate();
-    }
-}
-
-LRESULT Win32Window::OnMessage(UINT message, WPARAM w, LPARAM l) {
+LRESULT Win32Window::OnMessage(HWND window, UINT message, WPARAM w, LPARAM l) {
+    hwnd_ = window;  // from WM_NCCREATE on, before CreateWindowEx has returned it
     switch (message) {
     case WM_ERASEBKGND: return 1;  // the paint covers everything
     case WM_PAINT: Paint(); return 0;
@@ -302,6 +286,16 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM w, LPARAM l) {
         return message == WM_SYSKEYDOWN ? DefWindowProcA(hwnd_, message, w, l) : 0;
     case WM_CLOSE:
         events_.CloseRequested();  // the form decides, and hides itself
+        return 0;
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:
+        // A monitor came, went or changed: a full-screen form covers them all again.
+        if (!covers_) return DefWindowProcA(hwnd_, message, w, l);
+        backend_.RefreshMonitors();
+        PlaceOverMonitors();
+        return 0;
+    case WM_TIMER:
+        if (w == kMonitorCheck && backend_.RefreshMonitors()) PlaceOverMonitors();
         return 0;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);

@@ -3,6 +3,7 @@
 // A form's window on Windows: a top-level window of the form class, its backing image (a DIB
 // section in a memory DC: the form's hdc), and the controls on it. Buttons are child windows;
 // labels and pictures are drawn by the window itself, over what the form paints.
+#include "MonitorPanels.h"
 #include "backend/Window.h"
 #include "win32backend/Dib.h"
 #include "win32backend/Win32Image.h"
@@ -47,11 +48,10 @@ public:
     // Tab and Shift+Tab from a button: the focus goes to the next visible one in the order.
     void MoveFocus(Win32ControlPeer* from, bool backwards);
 
-    // The form class's window procedure.
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    // For its window procedure.
+    LRESULT OnMessage(HWND window, UINT message, WPARAM w, LPARAM l);
 
 private:
-    LRESULT OnMessage(UINT message, WPARAM w, LPARAM l);
     void Paint();
     void PaintWithoutBacking(HDC target, const RECT& area);
 
@@ -60,21 +60,21 @@ private:
 
     Dib& EnsureBacking();  // sized to the client area, keeping what it held
     void ApplyStyle();
+    // Over the primary monitor, with panels over the others.
+    void PlaceOverMonitors();
 
     Win32Backend& backend_;
     backend::WindowEvents& events_;
     HWND hwnd_ = nullptr;
     backend::WindowStyle style_;
     bool autoRedraw_ = false;
+    bool covers_ = false;  // CoverScreen was called
     Dib backing_;
+    Backdrop backdrop_;
+    std::unique_ptr<MonitorPanels> panels_;  // of a full-screen form; gone before the window
     COLORREF backColor_ = RGB(240, 240, 240);
     std::shared_ptr<const Win32Image> picture_;
     std::shared_ptr<const Win32Image> icon_;
     std::vector<Win32ControlPeer*> controls_;  // in the order they were made
     std::vector<Win32ControlPeer*> tabOrder_;
 };
-
-// Filled boxes and pictures on a device context, the same for the backing and for a paint.
-void FillBoxOn(HDC dc, backend::Rect box, backend::Rgb color, backend::Pen pen);
-void DrawImageOn(HDC dc, const Win32Image& image, backend::Rect target);
-COLORREF ToColorRef(backend::Rgb color);
