@@ -119,7 +119,9 @@ class SaverOnSway(unittest.TestCase):
         self.assertEqual(window.fullscreen_mode, 0)
         box.signal(signal.SIGTERM)
         self.assertEqual(box.wait(20), 0)
-        self.sway.keys("Escape")
+        # The box had the keyboard: the pointer ends the saver, wherever the focus went.
+        self.pointer.move_to(500, 400)
+        self.pointer.send("move 5 5")
         self.assertEqual(ended(saver), 0)
 
 
