@@ -5,7 +5,7 @@
 // change while it shows are covered again.
 #include "runtime/Form.h"
 #include "runtime/Screen.h"
-#include "runtime/testing/Startup.h"
+#include "runtime/testing/TestRuntime.h"
 #include "win32backend/Dib.h"
 #include "win32backend/Monitors.h"
 

@@ -101,7 +101,7 @@ private:
         xcb_connection_t* c = X11Connection();
         if (!c || attaching_) return;
         attaching_ = true;
-        // The flags are the form's own from the start (see FormWindow); set here on a mapped
+        // The flags are the form's own from the start (see QtWindow); set here on a mapped
         // window, they would go to the window manager as requests, which the host receives.
         if (QWindow* w = top_->windowHandle()) {
             if ((w->flags() & kHostKeeps) != kHostKeeps) w->setFlags(w->flags() | kHostKeeps);
