@@ -38,6 +38,12 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
         "QStandardPaths: runtime directory", "QStandardPaths: error creating runtime directory"};
     for (const char* start : runtimeFolder)
         if (message.startsWith(QLatin1String(start))) return;
+    // The Wayland part leaves Qt without a client buffer integration on purpose (raster only).
+    static const char* const noIntegration[] = {"Failed to load client buffer integration",
+                                                "Available client buffer integrations"};
+    if (qstrcmp(context.category, "qt.qpa.wayland") == 0)
+        for (const char* start : noIntegration)
+            if (message.startsWith(QLatin1String(start))) return;
     if (qtHandler) qtHandler(type, context, message);
 }
 

@@ -32,7 +32,8 @@ public:
 private:
     WaylandDesktop desktop_;
     SocketLock lock_;
-    bool platformSet_ = false;  // QT_QPA_PLATFORM is ours, for the application object only
+    bool platformSet_ = false;     // QT_QPA_PLATFORM is ours, for the application object only
+    bool integrationSet_ = false;  // and so is QT_WAYLAND_CLIENT_BUFFER_INTEGRATION
 };
 
 // True when the session is a Wayland one and no other platform was asked for: Qt's platform
