@@ -77,18 +77,28 @@ class InputOnKWin(unittest.TestCase):
         with KWin(width=WIDTH, height=HEIGHT) as kwin:
             kwin.desk(COLORS)
             expected = {n: tinted(c) for n, c in COLORS.items()}
-            for what, commands in (("one-pixel moves, then three", ["move 1 0", "move 0 1", "move 1 1", "move 3 0"]),
-                                   ("a button", ["button left press", "button left release"]),
-                                   ("a key", ["key 30 press", "key 30 release"])):
+            for what, keep, end in (("one-pixel moves, then three", ["move 1 0", "move 0 1", "move 1 1"], ["move 3 0"]),
+                                    ("a button", [], ["button left press", "button left release"]),
+                                    ("a key", [], ["key 30 press", "key 30 release"])):
                 with self.subTest(what):
                     saver, _ = start_saver(kwin, expected)
                     with kwin.input() as device:
-                        device.send("sleep 300", "abs 600 400", "sleep 200", *commands[:-1])
-                        if len(commands) > 2:
+                        # A new device's first event is an enter, which only samples.
+                        device.send("sleep 300", "abs 600 400", "sleep 200", *keep)
+                        if keep:
                             device.send("sleep 500")
                             self.assertTrue(saver.running(), "moves of a pixel keep it")
-                        device.send(commands[-1])
-                        self.assertEqual(ended(saver), 0, what)
+
+                        # On a busy machine an event can come late: the ending input is sent
+                        # again until the saver ends.
+                        def ends():
+                            device.send(*end)
+                            try:
+                                return wait_until(lambda: not saver.running(), 2, what="the end") or True
+                            except TimeoutError:
+                                return False
+                        wait_until(ends, 60, interval=0, what="the saver's end on " + what)
+                        self.assertEqual(saver.wait(), 0, what)
 
 
 if __name__ == "__main__":

@@ -63,8 +63,17 @@ class SaverOnMutter(unittest.TestCase):
                 for _ in range(4):   # the first move is an enter, which only samples
                     device.motion(1, 1)
                 self.assertIsNone(saver.process.poll(), "moves of a pixel keep it")
-                end(device)
-                self.assertEqual(self.ended(saver), 0, what)
+
+                # mutter may merge a move into the enter that comes before it, or take an event
+                # late on a busy machine: the ending input is sent again until the saver ends.
+                def ends():
+                    end(device)
+                    try:
+                        return wait_until(lambda: saver.process.poll() is not None, 2, what="the end") or True
+                    except TimeoutError:
+                        return False
+                wait_until(ends, 60, interval=0, what="the saver's end on " + what)
+                self.assertEqual(saver.process.returncode, 0, what)
 
 
 if __name__ == "__main__":

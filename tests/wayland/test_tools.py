@@ -113,8 +113,12 @@ class InputTest(unittest.TestCase):
                 after = cursor(sway, PROBE, other_than=before)
                 self.assertEqual((after[0] - before[0], after[1] - before[1]), (100, 50))
                 p.send("click left", "click right", "wheel 2")
-                wait_until(lambda: re.search(r"press 500 350 1\npress 500 350 2\n(.*\n)*wheel -2\n",
-                                             probe.stdout()), what="the clicks and the wheel")
+                # In this order, whatever else the probe prints between them (a move of sway's own).
+                try:
+                    wait_until(lambda: re.search(r"press 500 350 1\n(.*\n)*press 500 350 2\n(.*\n)*wheel -2\n",
+                                                 probe.stdout()), what="the clicks and the wheel")
+                except TimeoutError:
+                    self.fail("the probe saw:\n" + probe.stdout())
 
 
 class CaptureFaultsTest(unittest.TestCase):
