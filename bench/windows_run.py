@@ -98,6 +98,10 @@ def run(rounds, seconds):
     with Display(*SIZE) as display:
         display.set_desktop(Picture.filled(SIZE[0], SIZE[1], (200, 120, 60)))
         with WinePrefix(display) as wine:
+            # The prefix's first programs start Wine's services, which work on for a few
+            # seconds: a first run of the floor, unmeasured, lets them finish.
+            log("warming up")
+            measure(wine, display, FLOOR, [], PROGRAMS[1][3], 5)
             for round_number in range(rounds):
                 for name, path, args, title in PROGRAMS:
                     log("round %d: %s" % (round_number + 1, name))
