@@ -110,6 +110,9 @@ bool Win32Backend::Open(int&, char**, NativeWindow host, backend::ProgramEvents&
     HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(1));
     WNDCLASSEXA form{};
     form.cbSize = sizeof form;
+    // A DC of its own, kept by the window: what is drawn into the backing goes straight onto
+    // the window through it, with no device context asked for each time.
+    form.style = CS_OWNDC;
     form.lpfnWndProc = &ObjectProcedure<Win32Window>;
     form.hInstance = instance;
     form.hIcon = icon;

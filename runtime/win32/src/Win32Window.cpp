@@ -56,6 +56,7 @@ int ButtonsHeld(WPARAM w) {
 Win32Window::Win32Window(Win32Backend& backend, backend::WindowEvents& events) : backend_(backend), events_(events) {
     hwnd_ = CreateWindowExA(ExStyleBits(style_), Win32Backend::FormClass(), "", StyleBits(style_), CW_USEDEFAULT,
                             CW_USEDEFAULT, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+    if (hwnd_) windowDc_ = GetDC(hwnd_);
 }
 
 Win32Window::~Win32Window() {
@@ -193,14 +194,24 @@ void Win32Window::FillBox(backend::Rect box, backend::Rgb color, backend::Pen pe
         backdrop_.fills.emplace_back(color, pen);
         if (panels_) panels_->Fill(color, pen);
     }
-    Redraw(box);
+    ShowBacking(box);
 }
 
 void Win32Window::DrawImage(const backend::Image& image, backend::Rect target) {
     Dib& backing = EnsureBacking();
     if (backing.IsNull()) return;
     DrawImageOn(backing.Dc(), static_cast<const Win32Image&>(image), target);
-    Redraw(target);
+    ShowBacking(target);
+}
+
+void Win32Window::ShowBacking(backend::Rect area) {
+    if (!autoRedraw_ || !windowDc_ || !IsVisible()) {
+        Redraw(area);
+        return;
+    }
+    const backend::Rect shown = area.Intersected({0, 0, backing_.Size().width, backing_.Size().height});
+    if (shown.IsEmpty()) return;
+    BitBlt(windowDc_, shown.x, shown.y, shown.width, shown.height, backing_.Dc(), shown.x, shown.y, SRCCOPY);
 }
 
 HDC Win32Window::BackingDC() { return EnsureBacking().Dc(); }

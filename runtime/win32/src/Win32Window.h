@@ -59,6 +59,9 @@ private:
     void DrawImage(const backend::Image& image, backend::Rect target) override;
 
     Dib& EnsureBacking();  // sized to the client area, keeping what it held
+    // What was drawn into the backing there, onto the window: copied at once while it shows,
+    // else painted when it does.
+    void ShowBacking(backend::Rect area);
     void ApplyStyle();
     // Over the primary monitor, with panels over the others.
     void PlaceOverMonitors();
@@ -66,6 +69,7 @@ private:
     Win32Backend& backend_;
     backend::WindowEvents& events_;
     HWND hwnd_ = nullptr;
+    HDC windowDc_ = nullptr;  // the window's own (CS_OWNDC)
     backend::WindowStyle style_;
     bool autoRedraw_ = false;
     bool covers_ = false;  // CoverScreen was called
