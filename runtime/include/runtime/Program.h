@@ -15,7 +15,7 @@ struct ProgramDescription {
 };
 
 struct StartOptions {
-    std::string commandLine;                       // the arguments, joined with single blanks
+    std::string commandLine;  // the argument text: on Windows as it was handed over, elsewhere joined with blanks
     NativeWindow hostWindow = NativeWindow::None;  // a screen-saver host's window to run in
 };
 
