@@ -5,7 +5,7 @@
 // sent to the server once, at the size it is drawn at, and a frame is then one copy on the
 // server, of the picture onto the window. The pixmap gets the pictures later, at most a
 // second later, or as soon as anything else needs it: then only the parts of each picture that
-// the later ones do not cover are copied, two thin strips a frame where the picture moves by a
+// the next one does not cover are copied, two thin strips a frame where the picture moves by a
 // few pixels. Filled boxes are the server's own raster operations (the mask pen is GXand), and
 // the desktop comes into the pixmap as a copy from the root window.
 //
@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class ServerBacking : public Backing {
@@ -51,10 +52,11 @@ private:
     // The window's own id (QWidget::winId() can still name one that a change of flags
     // replaced); none before it has one.
     xcb_window_t WindowId() const;
-    bool Shows() const;  // the window is shown and exposed
+    // The window's id while it is shown and exposed; none otherwise.
+    xcb_window_t ShownWindow() const;
     // Shows `area` (device pixels) of the pixmap on the window, once it shows.
-    void Changed(const QRegion& area);
-    void Present(xcb_window_t window, const QRegion& area);
+    void Changed(const QRect& area);
+    void Present(xcb_window_t window, std::span<const QRect> area);
     xcb_pixmap_t PictureOnServer(const QtImage& image, QSize size);
     void Upload(xcb_drawable_t target, QSize targetSize, const QImage& pixels, QPoint at);
 
