@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QObject>
 #include <QRect>
 #include <QRegion>
 
@@ -52,8 +53,9 @@ private:
     // The window's own id (QWidget::winId() can still name one that a change of flags
     // replaced); none before it has one.
     xcb_window_t WindowId() const;
-    // The window's id while it is shown and exposed; none otherwise.
-    xcb_window_t ShownWindow() const;
+    // The window's id while it is shown and exposed; none otherwise. Asked at every frame, it is
+    // looked up again only after the window was shown, hidden, exposed or made anew.
+    xcb_window_t ShownWindow();
     // Shows `area` (device pixels) of the pixmap on the window, once it shows.
     void Changed(const QRect& area);
     void Present(xcb_window_t window, std::span<const QRect> area);
@@ -93,4 +95,15 @@ private:
         xcb_pixmap_t pixmap;
     };
     std::vector<Picture> pictures_;
+
+    // Marks the shown window stale on the events that change it, of the widget and its QWindow.
+    class WindowWatch : public QObject {
+    public:
+        bool stale = true;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
+    WindowWatch watch_;
+    xcb_window_t shownWindow_ = XCB_WINDOW_NONE;
 };
