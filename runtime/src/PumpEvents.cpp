@@ -30,10 +30,9 @@ void WaitHandlingEvents(Runtime& runtime, Clock::time_point now, Clock::time_poi
     }
 }
 
-}  // namespace
-
-void PumpEvents() {
-    Runtime& runtime = Runtime::Get();
+// A pump that has to do more than count: the first after a frame, every so many after it, one
+// that a test observes, one with a handler's error to throw.
+[[gnu::noinline]] void PumpFully(Runtime& runtime) {
     if (auto* observer = Seam<PumpObserver>::Get()) observer->Pumped();
     if (runtime.pacer.FrameDrawn()) {
         const auto now = Clock::now();
@@ -49,4 +48,17 @@ void PumpEvents() {
         runtime.lastPoll = Clock::now();
     }
     runtime.RethrowPending();
+}
+
+}  // namespace
+
+// Most of a frame's pumps only count, and cost a few instructions.
+void PumpEvents() {
+    Runtime& runtime = Runtime::Get();
+    if (!Seam<PumpObserver>::Get() && !runtime.pacer.FrameDrawn() && !runtime.pending &&
+        runtime.quietPumps % kPumpsPerClockRead != 0) {
+        ++runtime.quietPumps;
+        return;
+    }
+    PumpFully(runtime);
 }

@@ -28,7 +28,7 @@ struct ProgramState {
     std::exception_ptr pending;  // thrown by a handler, to come out of the running call
     FramePacer pacer;
     std::chrono::steady_clock::time_point lastPoll;  // the window system was last asked for events
-    int quietPumps = 0;                              // pumps since the last that asked or waited
+    unsigned quietPumps = 0;                         // pumps since the last that asked or waited
     unsigned handlersRun = 0;                        // counts every handler run, to see that one ran
 };
 

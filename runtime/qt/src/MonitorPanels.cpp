@@ -2,6 +2,7 @@
 #include "MonitorPanels.h"
 
 #include "DevicePixels.h"
+#include "MemoryBacking.h"
 #include "Pixels.h"
 #include "QtBackend.h"
 #include "QtWindow.h"
@@ -22,46 +23,57 @@
 #include <cmath>
 
 // A borderless window over one monitor, above everything like the form's own; what the mouse
-// and the keyboard do over it goes to the form's window, as if done there.
-class PanelWidget : public QWidget {
+// and the keyboard do over it goes to the form's window, as if done there. Its backdrop is a
+// backing of its own, kept where the window system keeps one (on X11 a pixmap of the server),
+// so that a monitor costs the program no memory, else in the program's memory.
+class PanelWidget : public QWidget, public BackingWindow {
 public:
-    PanelWidget(QWidget* form, QScreen& screen, QImage image)
-        : form_(form), area_(screen.geometry()), image_(std::move(image)) {
+    PanelWidget(QtWindow& form, QScreen& screen) : form_(form), area_(screen.geometry()) {
         setWindowFlags(QtBackend::Get().System().CoverFlags(Qt::Window) | Qt::WindowDoesNotAcceptFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
         QtBackend::Get().System().CoverMonitor(*this, screen);
         QtBackend::Get().PointerEntered(*this);  // hidden on it too, while it is hidden
+        const QSize size = pixels::PlaceToDevice(area_, Dpr()).size();
+        winId();
+        backing_ = QtBackend::Get().System().BackingOnServer(*this, size);
+        if (!backing_) backing_ = std::make_unique<MemoryBacking>(*this);
+        setAttribute(Qt::WA_PaintOnScreen, backing_->PaintsOnScreen());
+        backing_->Resize(size, Qt::black);
     }
 
-    QImage& Image() { return image_; }
+    ::Backing& Backdrop() { return *backing_; }
     // The monitor's area it was made for, logical pixels of the screen.
     const QRect& Area() const { return area_; }
+    QWidget& Widget() const override { return const_cast<PanelWidget&>(*this); }
+    qreal Dpr() const override { return form_.Dpr(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.drawImage(QRectF(rect()), image_);
+    void paintEvent(QPaintEvent* e) override { backing_->Paint(e->region()); }
+    QPaintEngine* paintEngine() const override {
+        return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
     }
     void mousePressEvent(QMouseEvent* e) override {
-        QMouseEvent moved(e->type(), form_->mapFromGlobal(e->globalPosition()), e->globalPosition(), e->button(),
+        QWidget* form = &form_.Widget();
+        QMouseEvent moved(e->type(), form->mapFromGlobal(e->globalPosition()), e->globalPosition(), e->button(),
                           e->buttons(), e->modifiers());
-        QCoreApplication::sendEvent(form_, &moved);
+        QCoreApplication::sendEvent(form, &moved);
     }
     void mouseMoveEvent(QMouseEvent* e) override { mousePressEvent(e); }
     void wheelEvent(QWheelEvent* e) override {
-        QWheelEvent moved(form_->mapFromGlobal(e->globalPosition()), e->globalPosition(), e->pixelDelta(),
+        QWidget* form = &form_.Widget();
+        QWheelEvent moved(form->mapFromGlobal(e->globalPosition()), e->globalPosition(), e->pixelDelta(),
                           e->angleDelta(), e->buttons(), e->modifiers(), e->phase(), e->inverted());
-        QCoreApplication::sendEvent(form_, &moved);
+        QCoreApplication::sendEvent(form, &moved);
     }
-    void keyPressEvent(QKeyEvent* e) override { QCoreApplication::sendEvent(form_, e); }
+    void keyPressEvent(QKeyEvent* e) override { QCoreApplication::sendEvent(&form_.Widget(), e); }
     void enterEvent(QEnterEvent*) override { QtBackend::Get().PointerEntered(*this); }
 
 private:
-    QWidget* form_;
+    QtWindow& form_;
     QRect area_;
-    QImage image_;
+    std::unique_ptr<::Backing> backing_;
 };
 
 QImage DesktopPixels(const QImage& desktop, const QRect& deviceArea) {
@@ -106,10 +118,23 @@ MonitorPanels::~MonitorPanels() = default;
 
 QRect MonitorPanels::FormArea() const { return form_.Widget().geometry(); }
 
-QImage MonitorPanels::Backdrop(const QImage& desktop, const QRect& logical) const {
-    QImage image = DesktopPixels(desktop, pixels::PlaceToDevice(logical, form_.Dpr()));
-    ApplyFills(image, form_.BackdropFills());
-    return image;
+// The panel's backing takes its monitor's desktop as it is now, under the backdrop's fills: a
+// copy on the server where the desktop is there, else from `desktop`, grabbed once for all.
+void MonitorPanels::TakeBackdrop(PanelWidget& panel, QImage& desktop) const {
+    ::Backing& backing = panel.Backdrop();
+    const QRect device = pixels::PlaceToDevice(panel.Area(), form_.Dpr());
+    const QRect whole(QPoint(0, 0), backing.Size());
+    bool copied = false;
+    if (const auto screen = QtBackend::Get().DesktopCapture().OnServer()) {
+        // What lies beyond the screen is black, as in the desktop's pixels.
+        if (!QRect(QPoint(0, 0), screen->size).contains(device)) backing.Fill(whole, Qt::black, backend::Pen::Copy);
+        copied = backing.Copy(ServerSource{screen->drawable, screen->size, true, QPoint(0, 0)}, device, QPoint(0, 0));
+    }
+    if (!copied) {
+        if (desktop.isNull()) desktop = QtBackend::Get().DesktopCapture().Grab();
+        backing.Write(DesktopPixels(desktop, device), QPoint(0, 0));
+    }
+    for (const auto& [color, pen] : form_.BackdropFills()) backing.Fill(whole, color, pen);
 }
 
 // Every monitor that the form's window does not cover has a panel, one for each area.
@@ -131,15 +156,8 @@ void MonitorPanels::Update() {
         const QRect area = screen->geometry();
         if (std::any_of(panels_.begin(), panels_.end(), [&](const auto& p) { return p->Area() == area; })) continue;
         // A monitor that came during the run: its desktop is what it shows now, under the fills.
-        QImage image;
-        if (form_.HasDesktopBackdrop()) {
-            if (desktop.isNull()) desktop = QtBackend::Get().DesktopCapture().Grab();
-            image = Backdrop(desktop, area);
-        } else {
-            image = QImage(pixels::PlaceToDevice(area, form_.Dpr()).size(), QImage::Format_RGB32);
-            image.fill(Qt::black);
-        }
-        panels_.push_back(std::make_unique<PanelWidget>(&form_.Widget(), *screen, std::move(image)));
+        panels_.push_back(std::make_unique<PanelWidget>(form_, *screen));
+        if (form_.HasDesktopBackdrop()) TakeBackdrop(*panels_.back(), desktop);
         added = true;
     }
     if (added && visible_) SetVisible(true);
@@ -147,18 +165,14 @@ void MonitorPanels::Update() {
 
 void MonitorPanels::TakeDesktop() {
     if (panels_.empty()) return;
-    const QImage desktop = QtBackend::Get().DesktopCapture().Grab();
-    for (auto& panel : panels_) {
-        panel->Image() = Backdrop(desktop, panel->Area());
-        panel->update();
-    }
+    QImage desktop;
+    for (auto& panel : panels_) TakeBackdrop(*panel, desktop);
 }
 
 void MonitorPanels::Fill(const QColor& color, backend::Pen pen) {
     for (auto& panel : panels_) {
-        QImage& image = panel->Image();
-        FillPixels(image, image.rect(), color, pen);
-        panel->update();
+        ::Backing& backing = panel->Backdrop();
+        backing.Fill(QRect(QPoint(0, 0), backing.Size()), color, pen);
     }
 }
 

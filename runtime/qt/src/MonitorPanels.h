@@ -5,7 +5,9 @@
 // shows the same backdrop there (the desktop that monitor showed, under the form's whole-form
 // fills) and hands the form the mouse's presses and moves, in the form's coordinates, so that
 // the user is seen coming back anywhere. Monitors that come or go while the form runs get or
-// lose their panels.
+// lose their panels. A panel keeps its backdrop where the window system keeps the form's
+// backing (on X11 a pixmap of the server: a monitor costs the program no memory of its own),
+// else in the program's memory.
 #include "backend/Canvas.h"
 
 #include <QColor>
@@ -38,7 +40,7 @@ public:
 
 private:
     void Update();
-    QImage Backdrop(const QImage& desktop, const QRect& logical) const;
+    void TakeBackdrop(PanelWidget& panel, QImage& desktop) const;
     QRect FormArea() const;  // the form's window, logical pixels of the screen
 
     QtWindow& form_;

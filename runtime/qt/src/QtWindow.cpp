@@ -66,7 +66,17 @@ qreal QtWindow::Dpr() const {
     return dpr_;
 }
 
-QSize QtWindow::DevicePixelSize() const { return pixels::SizeToDevice(widget_->size(), Dpr()); }
+// Asked at every frame; reckoned again only when the size or the ratio changed.
+QSize QtWindow::DevicePixelSize() const {
+    const QSize logical = widget_->size();
+    const qreal dpr = Dpr();
+    if (logical != sizeFrom_ || dpr != sizeDpr_) {
+        sizeFrom_ = logical;
+        sizeDpr_ = dpr;
+        deviceSize_ = pixels::SizeToDevice(logical, dpr);
+    }
+    return deviceSize_;
+}
 
 // Settings ------------------------------------------------------------------------------------
 

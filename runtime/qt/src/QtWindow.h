@@ -113,6 +113,9 @@ private:
     std::vector<QWidget*> controls_;
     mutable qreal dpr_ = 1.0;
     mutable unsigned dprGeneration_ = 0;
+    mutable QSize sizeFrom_;  // the logical size that deviceSize_ was reckoned from, at sizeDpr_
+    mutable qreal sizeDpr_ = 0.0;
+    mutable QSize deviceSize_;
     bool desktopBackdrop_ = false;
     MonitorPanels::Fills backdropFills_;
     std::unique_ptr<MonitorPanels> panels_;     // gone before the widget

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,47 @@ TEST_F(ServerBackingTest, PicturesDrawnAheadOfThePixmapReadBackInTheOrderDrawn) 
     // A fill after the pictures lies over them: the pictures went in first.
     backing->Fill(QRect(0, 0, 64, 48), QColor(0x80, 0x80, 0x80), backend::Pen::Mask);
     EXPECT_EQ(At(*backing, 15, 15), 0x008000u);
+}
+
+// Against the same pictures painted in order into an image: walks of small steps that turn
+// back over their own trail, a picture that only a later one than the next covers, one the
+// next covers whole, pictures beyond the edges, and more than the backing holds back at once.
+TEST_F(ServerBackingTest, PicturesDrawnAheadEndAsIfPaintedInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<QRect> targets;
+    };
+    std::vector<QRect> walk;
+    for (int i = 0, x = 0, y = 0, dx = 3, dy = 2; i < 120; ++i, x += dx, y += dy) {
+        if (x < 0 || x > 50) dx = -dx;
+        if (y < 0 || y > 34) dy = -dy;
+        walk.emplace_back(x, y, 14, 12);
+    }
+    const std::vector<Case> cases = {
+        {"covered by a later one than the next", {{0, 0, 20, 20}, {10, 10, 20, 20}, {2, 2, 20, 20}}},
+        {"covered whole by the next", {{10, 10, 8, 8}, {5, 5, 20, 20}, {30, 5, 10, 10}}},
+        {"beyond the edges", {{-5, -5, 20, 20}, {50, 40, 30, 30}, {-10, 30, 90, 6}}},
+        {"a walk that turns back, past what is held back at once", walk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backing->Fill(QRect(0, 0, 64, 48), QColor(10, 20, 30), backend::Pen::Copy);
+        QImage expected = Solid(QSize(64, 48), qRgb(10, 20, 30));
+        std::vector<std::unique_ptr<QtImage>> pictures;
+        for (std::size_t i = 0; i < c.targets.size(); ++i) {
+            const QRgb color = qRgb(static_cast<int>(i * 37 % 256), static_cast<int>(i * 91 % 256), 200);
+            pictures.push_back(std::make_unique<QtImage>(Solid(QSize(2, 2), color)));
+            backing->Draw(*pictures.back(), c.targets[i]);
+            const QRect inside = c.targets[i] & expected.rect();
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x) expected.setPixel(x, y, color);
+        }
+        const QImage read = backing->Read(QRect(0, 0, 64, 48)).convertToFormat(QImage::Format_RGB32);
+        int wrong = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) wrong += (read.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF);
+        EXPECT_EQ(wrong, 0) << "pixels unlike the pictures painted in order";
+    }
 }
 
 TEST_F(ServerBackingTest, WritesSnapshotsAndResizesKeepThePixels) {

@@ -4,6 +4,7 @@
 #include "DevicePixels.h"
 #include "Xcb.h"
 
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -100,6 +101,23 @@ QImage ReadDrawable(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& a
     return image;
 }
 
+// The parts of `a` outside `b`, at most four bands, into `parts`; their count.
+int Outside(const QRect& a, const QRect& b, QRect (&parts)[4]) {
+    const QRect common = a & b;
+    if (common.isEmpty()) {
+        parts[0] = a;
+        return 1;
+    }
+    int n = 0;
+    if (common.top() > a.top()) parts[n++] = QRect(a.left(), a.top(), a.width(), common.top() - a.top());
+    if (common.bottom() < a.bottom()) parts[n++] = QRect(QPoint(a.left(), common.bottom() + 1), a.bottomRight());
+    if (common.left() > a.left())
+        parts[n++] = QRect(QPoint(a.left(), common.top()), QPoint(common.left() - 1, common.bottom()));
+    if (common.right() < a.right())
+        parts[n++] = QRect(QPoint(common.right() + 1, common.top()), QPoint(a.right(), common.bottom()));
+    return n;
+}
+
 }  // namespace
 
 std::unique_ptr<ServerBacking> ServerBacking::Create(xcb_connection_t* c, BackingWindow& window, QSize size) {
@@ -187,7 +205,7 @@ void ServerBacking::Fill(const QRect& area, const QColor& color, backend::Pen pe
     if (box.isEmpty()) return;
     Settle();
     FillBox(pixmap_, box, color, pen);
-    Changed(QRegion(box));
+    Changed(box);
 }
 
 xcb_pixmap_t ServerBacking::PictureOnServer(const QtImage& image, QSize size) {
@@ -214,19 +232,24 @@ void ServerBacking::Draw(const QtImage& image, const QRect& target) {
     const xcb_pixmap_t picture = PictureOnServer(image, target.size());
     if (pending_.size() >= kPendingKept) PutPendingInPixmap();
     pending_.push_back({picture, target});
-    if (!Shows()) return;
-    CopyArea(c_, picture, WindowId(), gc_, area.topLeft() - target.topLeft(), area);
+    const xcb_window_t window = ShownWindow();
+    if (window == XCB_WINDOW_NONE) return;
+    CopyArea(c_, picture, window, gc_, area.topLeft() - target.topLeft(), area);
     xcb_flush(c_);
 }
 
-// Each picture goes in where none drawn after it covers it: what the pixmap would hold had
-// each gone in when it was drawn.
+// Each picture goes in, in the order drawn, where the next one does not cover it: every pixel
+// then ends with the last picture that covers it, as had each gone in when it was drawn, and
+// a picture that moved by a few pixels costs two thin strips.
 void ServerBacking::PutPendingInPixmap() {
-    QRegion covered;
-    for (auto p = pending_.rbegin(); p != pending_.rend(); ++p) {
-        const QRegion shows = QRegion(p->target & Whole()) - covered;
-        for (const QRect& r : shows) CopyArea(c_, p->picture, pixmap_, gc_, r.topLeft() - p->target.topLeft(), r);
-        covered += p->target;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const Pending& p = pending_[i];
+        const QRect shows = p.target & Whole();
+        if (shows.isEmpty()) continue;
+        QRect parts[4] = {shows};
+        const int count = i + 1 < pending_.size() ? Outside(shows, pending_[i + 1].target, parts) : 1;
+        for (int k = 0; k < count; ++k)
+            CopyArea(c_, p.picture, pixmap_, gc_, parts[k].topLeft() - p.target.topLeft(), parts[k]);
     }
     pending_.clear();
 }
@@ -261,7 +284,7 @@ void ServerBacking::Write(const QImage& pixels, QPoint at) {
     if (area != Whole()) FillIfNew();
     unfilled_ = false;
     Upload(pixmap_, size_, pixels, at);
-    Changed(QRegion(area));
+    Changed(area);
 }
 
 bool ServerBacking::Copy(const ServerSource& source, const QRect& asked, QPoint at) {
@@ -277,7 +300,7 @@ bool ServerBacking::Copy(const ServerSource& source, const QRect& asked, QPoint 
     unfilled_ = false;
     CopyArea(c_, source.drawable, pixmap_, source.includeInferiors ? screenGc_ : gc_,
              from.topLeft() + (to.topLeft() - landing), to);
-    Changed(QRegion(to));
+    Changed(to);
     return true;
 }
 
@@ -302,20 +325,43 @@ xcb_window_t ServerBacking::WindowId() const {
     return window ? static_cast<xcb_window_t>(window->winId()) : xcb_window_t{XCB_WINDOW_NONE};
 }
 
-bool ServerBacking::Shows() const {
-    const QWindow* window = window_.Widget().windowHandle();
-    return window && window->isExposed() && window_.Widget().isVisible();
+bool ServerBacking::WindowWatch::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Expose:
+    case QEvent::WinIdChange:
+    case QEvent::PlatformSurface:
+    case QEvent::ParentChange: stale = true; break;
+    default: break;
+    }
+    return false;
 }
 
-void ServerBacking::Changed(const QRegion& area) {
-    if (Shows()) Present(WindowId(), area);
+xcb_window_t ServerBacking::ShownWindow() {
+    if (!watch_.stale) return shownWindow_;
+    QWidget& widget = window_.Widget();
+    QWindow* window = widget.windowHandle();
+    // Installed again at each look-up (an object has a filter once): the QWindow may be new.
+    widget.installEventFilter(&watch_);
+    if (window) window->installEventFilter(&watch_);
+    // A window not yet made stays stale: its making sends none of the events watched.
+    watch_.stale = !window;
+    shownWindow_ = window && window->isExposed() && widget.isVisible() ? static_cast<xcb_window_t>(window->winId())
+                                                                       : xcb_window_t{XCB_WINDOW_NONE};
+    return shownWindow_;
+}
+
+void ServerBacking::Changed(const QRect& area) {
+    if (const xcb_window_t window = ShownWindow(); window != XCB_WINDOW_NONE) Present(window, {&area, 1});
 }
 
 void ServerBacking::Paint(const QRegion& logicalArea) {
-    Present(WindowId(), pixels::CoveringDevice(logicalArea, window_.Dpr()));
+    const QRegion device = pixels::CoveringDevice(logicalArea, window_.Dpr());
+    Present(WindowId(), {device.begin(), device.end()});
 }
 
-void ServerBacking::Present(xcb_window_t window, const QRegion& area) {
+void ServerBacking::Present(xcb_window_t window, std::span<const QRect> area) {
     Settle();
     bool sent = false;
     for (const QRect& r : area) {

@@ -5,7 +5,7 @@
 // sent to the server once, at the size it is drawn at, and a frame is then one copy on the
 // server, of the picture onto the window. The pixmap gets the pictures later, at most a
 // second later, or as soon as anything else needs it: then only the parts of each picture that
-// the later ones do not cover are copied, two thin strips a frame where the picture moves by a
+// the next one does not cover are copied, two thin strips a frame where the picture moves by a
 // few pixels. Filled boxes are the server's own raster operations (the mask pen is GXand), and
 // the desktop comes into the pixmap as a copy from the root window.
 //
@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QObject>
 #include <QRect>
 #include <QRegion>
 
@@ -23,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class ServerBacking : public Backing {
@@ -51,10 +53,12 @@ private:
     // The window's own id (QWidget::winId() can still name one that a change of flags
     // replaced); none before it has one.
     xcb_window_t WindowId() const;
-    bool Shows() const;  // the window is shown and exposed
+    // The window's id while it is shown and exposed; none otherwise. Asked at every frame, it is
+    // looked up again only after the window was shown, hidden, exposed or made anew.
+    xcb_window_t ShownWindow();
     // Shows `area` (device pixels) of the pixmap on the window, once it shows.
-    void Changed(const QRegion& area);
-    void Present(xcb_window_t window, const QRegion& area);
+    void Changed(const QRect& area);
+    void Present(xcb_window_t window, std::span<const QRect> area);
     xcb_pixmap_t PictureOnServer(const QtImage& image, QSize size);
     void Upload(xcb_drawable_t target, QSize targetSize, const QImage& pixels, QPoint at);
 
@@ -91,4 +95,15 @@ private:
         xcb_pixmap_t pixmap;
     };
     std::vector<Picture> pictures_;
+
+    // Marks the shown window stale on the events that change it, of the widget and its QWindow.
+    class WindowWatch : public QObject {
+    public:
+        bool stale = true;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
+    WindowWatch watch_;
+    xcb_window_t shownWindow_ = XCB_WINDOW_NONE;
 };
