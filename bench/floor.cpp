@@ -17,6 +17,8 @@
 //         runs until SIGTERM or SIGINT and ends with status 0; --direct copies the picture
 //         straight onto the window and keeps no backing (it could not repaint an exposure),
 //         to show what the second copy costs.
+#include "FloorProgram.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -54,10 +56,7 @@ struct Motion {
 
 int Round(double v) { return static_cast<int>(v + 0.5); }
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "velquine_bench_floor: %s\n", what);
-    std::exit(1);
-}
+using floor_program::Fail;
 
 // A picture with some detail: diagonal bands of four colours and a frame.
 std::vector<uint32_t> MakePicture() {
@@ -87,26 +86,10 @@ void PutPicture(xcb_connection_t* c, xcb_pixmap_t pixmap, xcb_gcontext_t gc, uin
 }  // namespace
 
 int main(int argc, char** argv) {
+    floor_program::name = "velquine_bench_floor";
     bool direct = false;
-    long frameMs = 20;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--direct") == 0) direct = true;
-        else if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc) frameMs = std::atol(argv[++i]);
-        else {
-            std::fprintf(stderr, "usage: %s [--direct] [--frame-ms N]\n", argv[0]);
-            return 2;
-        }
-    }
-    if (frameMs < 1 || frameMs > 1000) Fail("the frame time is 1 to 1,000 ms");
-
-    // SIGTERM and SIGINT arrive through a descriptor, so the loop ends where it chooses.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    if (sigprocmask(SIG_BLOCK, &stopSignals, nullptr) != 0) Fail("sigprocmask failed");
-    const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
-    if (signalFd < 0) Fail("signalfd failed");
+    const long frameMs = floor_program::FrameMs(argc, argv, &direct);
+    const int signalFd = floor_program::StopSignalFd();
 
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) Fail("cannot open the display");

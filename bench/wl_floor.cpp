@@ -12,6 +12,8 @@
 //
 //     velquine_bench_wl_floor [--frame-ms N]
 //         runs until SIGTERM or SIGINT and ends with status 0.
+#include "FloorProgram.h"
+
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
@@ -36,10 +38,7 @@ namespace {
 constexpr int kPicture = 300;
 constexpr uint32_t kBackground = 0xFF336699;
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "velquine_bench_wl_floor: %s\n", what);
-    std::exit(1);
-}
+using floor_program::Fail;
 
 // Rings of four colours inside a dark frame.
 std::vector<uint32_t> MakePicture() {
@@ -174,24 +173,9 @@ void Blit(const App& app, uint32_t* dst, const std::vector<uint32_t>& picture, P
 }  // namespace
 
 int main(int argc, char** argv) {
-    long frameMs = 20;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc) frameMs = std::atol(argv[++i]);
-        else {
-            std::fprintf(stderr, "usage: %s [--frame-ms N]\n", argv[0]);
-            return 2;
-        }
-    }
-    if (frameMs < 1 || frameMs > 1000) Fail("the frame time is 1 to 1,000 ms");
-
-    // SIGTERM and SIGINT arrive through a descriptor, so the loop ends where it chooses.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    if (sigprocmask(SIG_BLOCK, &stopSignals, nullptr) != 0) Fail("sigprocmask failed");
-    const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
-    if (signalFd < 0) Fail("signalfd failed");
+    floor_program::name = "velquine_bench_wl_floor";
+    const long frameMs = floor_program::FrameMs(argc, argv);
+    const int signalFd = floor_program::StopSignalFd();
 
     wl_display* display = wl_display_connect(nullptr);
     if (!display) Fail("cannot connect to $WAYLAND_DISPLAY");
