@@ -142,7 +142,10 @@ class ChecksTest(unittest.TestCase):
                 status, layout, _, err = kwinshot(self.kwin, program, env=env)
                 self.assertEqual(status, 1)
                 self.assertEqual(layout, {})
-                self.assertEqual(err.splitlines(), ["kwinshot: " + line])
+                # Qt's D-Bus module may add a line of its own at random; the program keeps it off
+                # stderr (QtBackend's message handler), the tool does not.
+                said = [l for l in err.splitlines() if not l.startswith("Trying to construct an instance of an invalid type")]
+                self.assertEqual(said, ["kwinshot: " + line])
 
         # A KWin that never answers, or answers and never writes: the limit ends the wait.
         for mode in ("silent", "no-data"):

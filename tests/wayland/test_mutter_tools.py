@@ -88,7 +88,11 @@ class MutterTest(unittest.TestCase):
         for why, env, limit, loaded in cases:
             with self.subTest(why=why):
                 result, pictures = self.capture(limit, env)
-                self.assertEqual((result.returncode, result.stderr, result.stdout, pictures),
+                # Qt's D-Bus module may add a line of its own at random; the program keeps it off
+                # stderr (QtBackend's message handler), the tool does not.
+                said = "".join(line + "\n" for line in result.stderr.splitlines()
+                               if not line.startswith("Trying to construct an instance of an invalid type"))
+                self.assertEqual((result.returncode, said, result.stdout, pictures),
                                  (1, why + "\n", "libpipewire %s\n" % loaded, {}))
 
     def test_capture_finds_the_bus_in_the_runtime_folder(self):

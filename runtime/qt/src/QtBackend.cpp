@@ -44,6 +44,9 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     if (qstrcmp(context.category, "qt.qpa.wayland") == 0)
         for (const char* start : noIntegration)
             if (message.startsWith(QLatin1String(start))) return;
+    // Qt's D-Bus module may say this, at random, of a reply that a compositor's snapshot asked
+    // for and then read as it should; the line is its own, not the user's business.
+    if (message.startsWith(QLatin1String("Trying to construct an instance of an invalid type"))) return;
     if (qtHandler) qtHandler(type, context, message);
 }
 
