@@ -21,6 +21,14 @@ COLORS = {"Virtual-0": (200, 40, 40), "Virtual-1": (40, 160, 220)}
 LAYOUT = {"Virtual-0": (0, 0, WIDTH, HEIGHT), "Virtual-1": (WIDTH, 0, WIDTH, HEIGHT)}
 
 
+def said(err):
+    """The tool's lines on stderr. Qt's D-Bus module may add one of its own at random, about an
+    invalid type; the program keeps it off stderr (QtBackend's message handler), the tool does
+    not."""
+    return [line for line in err.splitlines()
+            if not line.startswith("Trying to construct an instance of an invalid type")]
+
+
 def assert_capture_gives(test, kwin, expected, layout):
     """kwinshot's pictures are `expected` ({name: Picture}), at `layout`."""
     status, found, pictures, err = kwinshot(kwin)
@@ -142,10 +150,7 @@ class ChecksTest(unittest.TestCase):
                 status, layout, _, err = kwinshot(self.kwin, program, env=env)
                 self.assertEqual(status, 1)
                 self.assertEqual(layout, {})
-                # Qt's D-Bus module may add a line of its own at random; the program keeps it off
-                # stderr (QtBackend's message handler), the tool does not.
-                said = [l for l in err.splitlines() if not l.startswith("Trying to construct an instance of an invalid type")]
-                self.assertEqual(said, ["kwinshot: " + line])
+                self.assertEqual(said(err), ["kwinshot: " + line])
 
         # A KWin that never answers, or answers and never writes: the limit ends the wait.
         for mode in ("silent", "no-data"):
@@ -159,7 +164,7 @@ class ChecksTest(unittest.TestCase):
                                              env={"DBUS_SESSION_BUS_ADDRESS": stalled_bus})
                 stand_in.stop()
                 self.assertEqual(status, 1)
-                self.assertEqual(err.splitlines(), ["kwinshot: KWin gave no snapshot of Virtual-0 in time"])
+                self.assertEqual(said(err), ["kwinshot: KWin gave no snapshot of Virtual-0 in time"])
 
         # A bus that takes the connection and never answers: connecting would wait for ever.
         stuck_bus = self.kwin.session_bus("stuck-bus")
@@ -170,7 +175,7 @@ class ChecksTest(unittest.TestCase):
         finally:
             os.kill(stuck.pid, signal.SIGCONT)
         self.assertEqual(status, 1)
-        self.assertEqual(err.splitlines(), ["kwinshot: the session bus at %s does not answer" % stuck_bus])
+        self.assertEqual(said(err), ["kwinshot: the session bus at %s does not answer" % stuck_bus])
 
 
 if __name__ == "__main__":
