@@ -75,5 +75,6 @@ public:
 
 std::unique_ptr<WindowSystem> MakeX11WindowSystem();
 std::unique_ptr<WindowSystem> MakeWaylandWindowSystem();
-// True when the session is a Wayland one (see wayland/WaylandWindowSystem.h).
+// True when the session is a Wayland one and no other platform was asked for: Qt's platform
+// set to wayland, or else $WAYLAND_DISPLAY set or $XDG_SESSION_TYPE "wayland".
 bool WaylandSession();

@@ -13,23 +13,26 @@
 #include <cstdlib>
 #include <cstring>
 
+std::string WaylandSocketPath(std::string& why) {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!name || !*name) name = "wayland-0";
+    if (name[0] == '/') return name;
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (!dir || !*dir) {
+        why = "cannot find the Wayland compositor: XDG_RUNTIME_DIR is not set";
+        return {};
+    }
+    return std::string(dir) + "/" + name;
+}
+
 namespace {
 
 // The socket libwayland's wl_display_connect(nullptr) would take, connected without blocking:
 // libwayland's own connect waits for as long as a compositor that accepts nothing keeps its
 // queue full. -1, with `why`, on failure.
 int ConnectSocket(WaylandLink::Clock::time_point deadline, std::string& why) {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (!name || !*name) name = "wayland-0";
-    std::string path = name;
-    if (path[0] != '/') {
-        const char* dir = std::getenv("XDG_RUNTIME_DIR");
-        if (!dir || !*dir) {
-            why = "cannot find the Wayland compositor: XDG_RUNTIME_DIR is not set";
-            return -1;
-        }
-        path = std::string(dir) + "/" + path;
-    }
+    const std::string path = WaylandSocketPath(why);
+    if (path.empty()) return -1;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) {

@@ -9,6 +9,10 @@
 
 struct wl_display;
 
+// The compositor's socket as libwayland finds it: $WAYLAND_DISPLAY ("wayland-0" when unset),
+// relative to $XDG_RUNTIME_DIR unless absolute. Empty, with `why`, when there is no such path.
+std::string WaylandSocketPath(std::string& why);
+
 class WaylandLink {
 public:
     using Clock = std::chrono::steady_clock;

@@ -4,6 +4,7 @@
 #include "KWinCapture.h"
 #include "MutterCapture.h"
 #include "ScreencopyCapture.h"
+#include "WaylandLink.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -13,8 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <wayland-client.h>
-
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +34,9 @@ std::string DisplayName() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
     return display && *display ? display : "wayland-0";
 }
+
+// Long enough for a busy compositor to take the connection.
+constexpr std::chrono::milliseconds kConnectLimit{2000};
 
 // Qt's wayland platform is a plugin of its own (qt6-wayland): without it Qt would abort.
 bool QtWaylandInstalled() {
@@ -64,12 +67,15 @@ std::unique_ptr<WindowSystem> MakeWaylandWindowSystem() { return std::make_uniqu
 WaylandWindowSystem::WaylandWindowSystem() : desktop_(Ways()) {}
 
 bool WaylandWindowSystem::CanOpen(NativeWindow, std::string& failure) {
-    wl_display* display = wl_display_connect(nullptr);
-    if (!display) {
-        failure = "cannot open Wayland display " + DisplayName();
-        return false;
+    // A socket that the compositor handed down ($WAYLAND_SOCKET) can be taken once, and is Qt's.
+    if (!std::getenv("WAYLAND_SOCKET")) {
+        std::string why;
+        const WaylandLink link(WaylandLink::Clock::now() + kConnectLimit, why);
+        if (!link.display()) {
+            failure = "cannot open Wayland display " + DisplayName();
+            return false;
+        }
     }
-    wl_display_disconnect(display);
     if (!QtWaylandInstalled()) {
         failure = "Qt's Wayland platform is not installed (package qt6-wayland)";
         return false;

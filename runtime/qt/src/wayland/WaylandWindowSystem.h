@@ -35,7 +35,3 @@ private:
     bool platformSet_ = false;     // QT_QPA_PLATFORM is ours, for the application object only
     bool integrationSet_ = false;  // and so is QT_WAYLAND_CLIENT_BUFFER_INTEGRATION
 };
-
-// True when the session is a Wayland one and no other platform was asked for: Qt's platform
-// set to wayland, or else $WAYLAND_DISPLAY set or $XDG_SESSION_TYPE "wayland".
-bool WaylandSession();
