@@ -40,6 +40,10 @@ class StartupTest(unittest.TestCase):
                 program = self.display.start(*args, env=nowhere)
                 self.assertEqual(program.wait(timeout=10), 1)
                 self.assertEqual(program.stderr(), "velquine: no display: DISPLAY is not set\n")
+        # A Wayland display that is not there: its one line, and nothing of the lock beside it.
+        program = self.display.start("/s", env=dict(nowhere, QT_QPA_PLATFORM=None, WAYLAND_DISPLAY="velquine-none"))
+        self.assertEqual(program.wait(timeout=10), 1)
+        self.assertEqual(program.stderr(), "velquine: cannot open Wayland display velquine-none\n")
 
     def test_switches_open_their_window_in_any_case(self):
         for args, caption in [(("/s",), SAVER), (("/S", "5"), SAVER), (("/sx",), SAVER),

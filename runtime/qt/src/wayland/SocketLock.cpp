@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "SocketLock.h"
 
+#include "WaylandLink.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,32 +34,25 @@ int FlockRetrying(int fd, int operation) {
 
 }  // namespace
 
-std::string SocketLock::SocketPath() {
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    const std::string name = display && *display ? display : "wayland-0";
-    if (name.front() == '/') return name;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return {};
-    return std::string(runtime) + "/" + name;
-}
-
 SocketLock::~SocketLock() {
     if (primary_ >= 0) close(primary_);
     if (presence_ >= 0) close(presence_);
 }
 
-// The files lie in the socket's folder, which is the user's own runtime folder; a socket that
-// cannot be found, or a folder that is not the user's alone, leaves the program without the
-// lock, said once.
+// The files lie in the socket's folder, which is the user's own runtime folder. Without a
+// socket there is no display, which the window system's check says itself; a folder that is not
+// the user's alone, or files that cannot be had, leave the program without the lock, said once.
 bool SocketLock::OpenFiles() {
     if (opened_) return presence_ >= 0;
     opened_ = true;
-    const std::string socket = SocketPath();
+    std::string why;
+    const std::string socket = WaylandSocketPath(why);
     struct stat st {
     }, folder{};
+    if (socket.empty() || stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
     const std::string dir = socket.substr(0, socket.rfind('/'));
-    if (!socket.empty() && stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && lstat(dir.c_str(), &folder) == 0 &&
-        S_ISDIR(folder.st_mode) && folder.st_uid == getuid() && (folder.st_mode & 022) == 0) {
+    if (lstat(dir.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == getuid() &&
+        (folder.st_mode & 022) == 0) {
         const std::string base =
             dir + "/velquine-wayland-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
         primary_ = OpenLockFile(base + ".lock");

@@ -18,10 +18,6 @@ public:
     bool AnotherCopyRuns() override;
     void RegisterRunningCopy() override;
 
-    // The compositor's socket: $WAYLAND_DISPLAY, relative to $XDG_RUNTIME_DIR unless absolute
-    // ("wayland-0" when unset). Empty when there is no such path.
-    static std::string SocketPath();
-
 private:
     bool OpenFiles();
     bool opened_ = false;
