@@ -5,6 +5,7 @@ Qt gives the screens, as the harness' independent screenshot does, and says why 
 when it cannot; RemoteDesktop input reaches a client."""
 
 import os
+import socket
 import sys
 import unittest
 
@@ -84,7 +85,15 @@ class MutterTest(unittest.TestCase):
              dict(offscreen, DBUS_SESSION_BUS_ADDRESS="unix:path=%s/bus" % other), 20000, "not loaded"),
             ("no PipeWire", {"PIPEWIRE_REMOTE": "velquine-no-such-daemon"}, 20000, "loaded"),
             ("timed out", {}, 1, "not loaded"),
+            # A bus that takes the connection and never answers: the limit ends the wait.
+            ("timed out", dict(offscreen, DBUS_SESSION_BUS_ADDRESS="unix:path=%s/silent" % other), 2000,
+             "not loaded"),
         ]
+        silent = socket.socket(socket.AF_UNIX)
+        self.addCleanup(silent.close)
+        silent.bind(other + "/silent")
+        os.chmod(other + "/silent", 0o777)
+        silent.listen(8)
         for why, env, limit, loaded in cases:
             with self.subTest(why=why):
                 result, pictures = self.capture(limit, env)

@@ -2,6 +2,7 @@
 #include "MutterCapture.h"
 
 #include "PipeWireFrames.h"
+#include "SessionBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -24,8 +25,9 @@ const QString kSession = QStringLiteral("org.gnome.Mutter.ScreenCast.Session");
 const QString kStream = QStringLiteral("org.gnome.Mutter.ScreenCast.Stream");
 const QString kDisplayConfig = QStringLiteral("org.gnome.Mutter.DisplayConfig");
 
-// The user's bus address, never one that would start a bus (D-Bus' autolaunch).
-QString SessionBusAddress() {
+// The user's bus address, never one that would start a bus (D-Bus' autolaunch); unlike KWin's,
+// the bus in the runtime folder when the environment names none, as GNOME's session keeps it.
+QString MutterBusAddress() {
     QStringList chosen = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").split(u';', Qt::SkipEmptyParts);
     chosen.removeIf([](const QString& a) { return a.startsWith(QStringLiteral("autolaunch:")); });
     if (!chosen.isEmpty()) return chosen.join(u';');
@@ -193,9 +195,15 @@ std::optional<std::vector<OutputShot>> Record(Bus& bus, const QString& session, 
 
 std::optional<std::vector<OutputShot>> MutterCapture::Capture(std::chrono::milliseconds limit, std::string& why) {
     const Clock::time_point deadline = Clock::now() + limit;
-    const QString address = SessionBusAddress();
+    const QString address = MutterBusAddress();
     if (address.isEmpty()) {
         why = "no session bus";
+        return std::nullopt;
+    }
+    // Qt's connect to a bus that takes no connection would wait far past the limit.
+    if (!SessionBusAnswers(address, deadline, why)) {
+        // Its waits end with the last whole millisecond of the limit.
+        why = deadline - Clock::now() < std::chrono::milliseconds(1) ? "timed out" : "no session bus";
         return std::nullopt;
     }
     Bus bus(address);
