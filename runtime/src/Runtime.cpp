@@ -20,9 +20,8 @@ Runtime& Runtime::Make() {
 void Runtime::OpenWindowSystem() {
     if (opened_) return;
     opened_ = true;
-    static int noArguments = 0;
     std::string failure;
-    if (!backend_->Open(argc_ ? *argc_ : noArguments, argv_, options.hostWindow, *this, failure)) {
+    if (!backend_->Open(*argc_, argv_, options.hostWindow, *this, failure)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.c_str());
         std::fflush(nullptr);
         std::_Exit(1);

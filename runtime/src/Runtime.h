@@ -95,7 +95,8 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<Form>>> forms_;
     int loopDepth_ = 0;
     bool opened_ = false;
-    int* argc_ = nullptr;
+    int noArguments_ = 0;
+    int* argc_ = &noArguments_;  // RunProgram's, once it has set them
     char** argv_ = nullptr;
 };
 
