@@ -47,6 +47,9 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     // Qt's D-Bus module may say this, at random, of a reply that a compositor's snapshot asked
     // for and then read as it should; the line is its own, not the user's business.
     if (message.startsWith(QLatin1String("Trying to construct an instance of an invalid type"))) return;
+    // Qt 6.4's wayland platform may say this, at random, as a window goes at the end while its
+    // event thread still holds the window's lock: its own, of no use to the user.
+    if (message == QLatin1String("QMutex: destroying locked mutex")) return;
     if (qtHandler) qtHandler(type, context, message);
 }
 
