@@ -7,36 +7,36 @@
 #include <QPainter>
 #include <QWidget>
 
+void ImageBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen) {
+    const QRect box = area & Whole();
+    if (box.isEmpty()) return;
+    FillPixels(Target(), box, color, pen);
+    Changed(box);
+}
+
+void ImageBacking::Draw(const QtImage& image, const QRect& target) {
+    const QRect area = target & Whole();
+    if (area.isEmpty()) return;
+    CopyPixels(Target(), area.topLeft(), image.ScaledTo(target.size()), area.translated(-target.topLeft()));
+    Changed(area);
+}
+
+void ImageBacking::Write(const QImage& pixels, QPoint at) {
+    const QRect area = QRect(at, pixels.size()) & Whole();
+    if (area.isEmpty()) return;
+    QPainter p(&Target());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(area.topLeft(), pixels, area.translated(-at));
+    p.end();
+    Changed(area);
+}
+
 void MemoryBacking::Resize(QSize size, const QColor& fill) {
     if (image_.size() == size) return;
     QImage grown(size, QImage::Format_RGB32);
     grown.fill(fill);
     if (!image_.isNull()) CopyPixels(grown, QPoint(0, 0), image_, image_.rect() & grown.rect());
     image_ = std::move(grown);
-}
-
-void MemoryBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen) {
-    const QRect box = area & image_.rect();
-    if (box.isEmpty()) return;
-    FillPixels(image_, box, color, pen);
-    Changed(box);
-}
-
-void MemoryBacking::Draw(const QtImage& image, const QRect& target) {
-    const QRect area = target & image_.rect();
-    if (area.isEmpty()) return;
-    CopyPixels(image_, area.topLeft(), image.ScaledTo(target.size()), area.translated(-target.topLeft()));
-    Changed(area);
-}
-
-void MemoryBacking::Write(const QImage& pixels, QPoint at) {
-    const QRect area = QRect(at, pixels.size()) & image_.rect();
-    if (area.isEmpty()) return;
-    QPainter p(&image_);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(area.topLeft(), pixels, area.translated(-at));
-    p.end();
-    Changed(area);
 }
 
 void MemoryBacking::Paint(const QRegion& logicalArea) {

@@ -1,26 +1,45 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A form's backing in the program's memory: for a window that has controls to show over it,
-// and wherever the window system cannot keep it.
+// A form's backing as an image in the program's memory: drawn into there, and shown from there
+// by the window's paint (MemoryBacking) or by the window system reading the same memory
+// (wayland/SurfaceBacking).
 #include "Backing.h"
 
-class MemoryBacking : public Backing {
+// The drawing, over an image that the implementation keeps and shows.
+class ImageBacking : public Backing {
 public:
-    explicit MemoryBacking(BackingWindow& window) : window_(window) {}
-
-    QSize Size() const override { return image_.size(); }
-    void Resize(QSize size, const QColor& fill) override;
+    QSize Size() const override { return Whole().size(); }
     void Fill(const QRect& area, const QColor& color, backend::Pen pen) override;
     void Draw(const QtImage& image, const QRect& target) override;
     void Write(const QImage& pixels, QPoint at) override;
     bool Copy(const ServerSource&, const QRect&, QPoint) override { return false; }
-    QImage Read(const QRect& area) override { return image_.copy(area & image_.rect()); }
+    QImage Read(const QRect& area) override { return Image().copy(area & Whole()); }
+
+protected:
+    // The whole image as drawn so far.
+    virtual const QImage& Image() const = 0;
+    // The image to draw into next, holding the same pixels.
+    virtual QImage& Target() = 0;
+    // `area` was drawn.
+    virtual void Changed(const QRect& area) = 0;
+    QRect Whole() const { return Image().rect(); }
+};
+
+// For a window that has controls to show over it, and wherever the window system cannot read
+// the program's memory.
+class MemoryBacking final : public ImageBacking {
+public:
+    explicit MemoryBacking(BackingWindow& window) : window_(window) {}
+
+    void Resize(QSize size, const QColor& fill) override;
     std::shared_ptr<const QtImage> Snapshot() override { return std::make_shared<QtImage>(image_); }
     void Paint(const QRegion& logicalArea) override;
     bool PaintsOnScreen() const override { return false; }
 
 private:
-    void Changed(const QRect& area);
+    const QImage& Image() const override { return image_; }
+    QImage& Target() override { return image_; }
+    void Changed(const QRect& area) override;
     BackingWindow& window_;
     QImage image_;
 };

@@ -17,15 +17,15 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height,
                                              std::string& why) {
     std::unique_ptr<ShmBuffer> b(new ShmBuffer);
     b->size_ = static_cast<size_t>(stride) * static_cast<size_t>(height);
-    const int fd = memfd_create("velquine-screencopy", MFD_CLOEXEC);
+    const int fd = memfd_create("velquine-shm", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, static_cast<off_t>(b->size_)) != 0) {
-        why = std::string("cannot make memory for the screen copy: ") + std::strerror(errno);
+        why = std::string("cannot make shared memory: ") + std::strerror(errno);
         if (fd >= 0) close(fd);
         return nullptr;
     }
     void* map = mmap(nullptr, b->size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (map == MAP_FAILED) {
-        why = std::string("cannot map memory for the screen copy: ") + std::strerror(errno);
+        why = std::string("cannot map shared memory: ") + std::strerror(errno);
         close(fd);
         return nullptr;
     }

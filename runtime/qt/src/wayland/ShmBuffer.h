@@ -22,6 +22,7 @@ public:
 
     wl_buffer* buffer() const { return buffer_; }
     const uchar* data() const { return static_cast<const uchar*>(map_); }
+    uchar* data() { return static_cast<uchar*>(map_); }
 
 private:
     ShmBuffer() = default;

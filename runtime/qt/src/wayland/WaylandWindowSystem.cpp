@@ -128,6 +128,15 @@ std::unique_ptr<WindowSystem::Hold> WaylandWindowSystem::HoldScreen(QWidget& win
     return nullptr;
 }
 
+std::unique_ptr<Backing> WaylandWindowSystem::BackingOnServer(BackingWindow& window, QSize) {
+    if (!shmAsked_) {
+        shmAsked_ = true;
+        shm_ = SurfaceShm::Create();
+    }
+    if (!shm_) return nullptr;
+    return SurfaceBacking::Create(*shm_, window);
+}
+
 // Nothing need reach the compositor at the end: it lets go of every surface of a client that
 // leaves.
 void WaylandWindowSystem::Flush() {}

@@ -2,10 +2,12 @@
 #pragma once
 // The Wayland part of the Qt backend: Qt's wayland platform, one full-screen window per output
 // (xdg_toplevel.set_fullscreen on each, which Qt asks for a full-screen window on its screen),
-// the desktop's snapshot from the compositor's own way of giving it, and the one-copy lock of
-// the compositor's socket. A Wayland client cannot place, raise or grab: the compositor keeps
-// a full-screen window above the others on its output and gives it the keyboard.
+// the desktop's snapshot from the compositor's own way of giving it, the one-copy lock of the
+// compositor's socket, and forms' backings in buffers shared with the compositor. A Wayland
+// client cannot place, raise or grab: the compositor keeps a full-screen window above the
+// others on its output and gives it the keyboard.
 #include "SocketLock.h"
+#include "SurfaceBacking.h"
 #include "WaylandDesktop.h"
 #include "WindowSystem.h"
 
@@ -24,7 +26,7 @@ public:
     std::unique_ptr<Hold> HoldScreen(QWidget& window, Windows windows) override;
     bool OverrideCursorShows() const override { return false; }
     void KeepOutOfTaskbar(QWidget&) override {}
-    std::unique_ptr<Backing> BackingOnServer(BackingWindow&, QSize) override { return nullptr; }
+    std::unique_ptr<Backing> BackingOnServer(BackingWindow& window, QSize size) override;
     ScreenCapture& Desktop() override { return desktop_; }
     CopyLock& Lock() override { return lock_; }
     void Flush() override;
@@ -32,6 +34,8 @@ public:
 private:
     WaylandDesktop desktop_;
     SocketLock lock_;
+    std::unique_ptr<SurfaceShm> shm_;  // made for the first backing
+    bool shmAsked_ = false;
     bool platformSet_ = false;     // QT_QPA_PLATFORM is ours, for the application object only
     bool integrationSet_ = false;  // and so is QT_WAYLAND_CLIENT_BUFFER_INTEGRATION
 };
