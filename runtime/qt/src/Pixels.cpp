@@ -38,8 +38,26 @@ void CopyPixels(QImage& to, QPoint at, const QImage& from, const QRect& source) 
         p.drawImage(at, from, source);
         return;
     }
+    // Asked once: each non-const row of an image is a call that checks whether it is shared.
+    uchar* out = to.bits() + static_cast<qsizetype>(at.y()) * to.bytesPerLine() + at.x() * 4;
+    const uchar* in = from.constBits() + static_cast<qsizetype>(source.y()) * from.bytesPerLine() + source.x() * 4;
     const auto rowBytes = static_cast<size_t>(source.width()) * 4;
-    for (int row = 0; row < source.height(); ++row)
-        std::memcpy(to.scanLine(at.y() + row) + at.x() * 4, from.constScanLine(source.y() + row) + source.x() * 4,
-                    rowBytes);
+    for (int row = 0; row < source.height(); ++row, out += to.bytesPerLine(), in += from.bytesPerLine())
+        std::memcpy(out, in, rowBytes);
+}
+
+int RectsOutside(const QRect& a, const QRect& b, QRect (&parts)[4]) {
+    const QRect common = a & b;
+    if (common.isEmpty()) {
+        parts[0] = a;
+        return 1;
+    }
+    int n = 0;
+    if (common.top() > a.top()) parts[n++] = QRect(a.left(), a.top(), a.width(), common.top() - a.top());
+    if (common.bottom() < a.bottom()) parts[n++] = QRect(QPoint(a.left(), common.bottom() + 1), a.bottomRight());
+    if (common.left() > a.left())
+        parts[n++] = QRect(QPoint(a.left(), common.top()), QPoint(common.left() - 1, common.bottom()));
+    if (common.right() < a.right())
+        parts[n++] = QRect(QPoint(common.right() + 1, common.top()), QPoint(a.right(), common.bottom()));
+    return n;
 }

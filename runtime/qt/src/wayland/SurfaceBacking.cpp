@@ -122,8 +122,8 @@ void SurfaceBacking::Resize(QSize size, const QColor& fill) {
 }
 
 // The buffer to draw into: the current one while the compositor does not hold it, else one that
-// it released, brought up to date.
-QImage& SurfaceBacking::Target() {
+// it released, brought up to date where the drawing will not cover it.
+QImage& SurfaceBacking::Target(const QRect& overwritten) {
     Buffer* now = buffers_[current_].get();
     if (!now->busy) return now->image;
     shm_.Dispatch();
@@ -140,7 +140,11 @@ QImage& SurfaceBacking::Target() {
     }
     Buffer& to = *buffers_[next];
     for (const QRect& r : changed_) AddRect(to.behind, r);
-    for (const QRect& r : to.behind) CopyPixels(to.image, r.topLeft(), now->image, r);
+    for (const QRect& r : to.behind) {
+        QRect parts[4];
+        const int count = RectsOutside(r, overwritten, parts);
+        for (int k = 0; k < count; ++k) CopyPixels(to.image, parts[k].topLeft(), now->image, parts[k]);
+    }
     to.behind.clear();
     current_ = next;
     return to.image;

@@ -70,7 +70,7 @@ private:
     std::unique_ptr<Buffer> MakeBuffer(QSize size);
 
     const QImage& Image() const override { return buffers_[current_]->image; }
-    QImage& Target() override;
+    QImage& Target(const QRect& overwritten) override;
     void Changed(const QRect& area) override;
     // Shows what was drawn since the last frame, once the window shows.
     void Present();
