@@ -10,6 +10,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import trail  # noqa: E402
 from kwin_session import KWin, OUTPUTS, kwinshot, tool  # noqa: E402
 from harness import wait_until  # noqa: E402
 
@@ -62,6 +63,13 @@ class AuthorisedSnapshot(unittest.TestCase):
         with KWin(width=WIDTH, height=HEIGHT, checks=True, authorised=[SCREENSHOTS]) as kwin:
             kwin.desk(COLORS)
             saver, _ = start_saver(kwin, {n: TINT for n in OUTPUTS}, checks=True)
+
+            # Over the plain backdrop, the trail shows whether every frame reached KWin.
+            def trail_shown():
+                shot = kwinshot(kwin)[2]["Virtual-0"]
+                return trail.reached(shot, TINT) and shot
+            shot = wait_until(trail_shown, timeout=60, interval=0.1, what="30 frames")
+            trail.check_every_frame_shows(self, shot, TINT)
             saver.signal(signal.SIGTERM)
             self.assertEqual(ended(saver), 0)
             lines = saver.stderr().splitlines()

@@ -11,6 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import trail  # noqa: E402
 from sway_session import Output, Sway, wait_until  # noqa: E402
 
 VELQUINE = os.environ.get("VELQUINE", "velquine")
@@ -82,32 +83,11 @@ class SaverOnSway(unittest.TestCase):
         self.assertEqual(saver.stderr(), "", "the snapshot came from screencopy: no line")
 
     def test_the_trail_keeps_the_picture_of_every_frame(self):
-        # Each frame goes into the buffer that the compositor gets next, which first catches up
-        # on what went into the other buffer: a frame missed there leaves a step in the trail's
-        # upper edge twice as long as the picture's move of 3 x 2 2/3 pixels a frame.
+        # Each frame goes into a buffer that the compositor shows: a frame that missed it, or a
+        # buffer that missed earlier frames, breaks the trail's edge.
         saver = start_saver(self.sway, self.pointer)
-        backdrop = tinted(WHITE)
-
-        def top(shot, x):
-            return next((y for y in range(shot.height) if shot.pixel(x, y) != backdrop), None)
-
-        def descending_edge(shot):
-            """The trail's upper edge where the first picture's right edge leaves it, while it
-            goes down (the picture's first way, until a bounce brings it back over the edge)."""
-            first = top(shot, 20)  # the first picture's, at the output's top-left corner
-            x = next((x for x in range(20, shot.width) if top(shot, x) != first), shot.width)
-            edge = []
-            while x < shot.width and top(shot, x) is not None and (not edge or top(shot, x) >= edge[-1]):
-                edge.append(top(shot, x))
-                x += 1
-            return edge
-
-        # The first picture covers columns 0 to 212: at 3 pixels a frame, 30 frames reach 300.
-        shot = self.sway.wait_for_screen(lambda s: top(s, 300) is not None, "HEADLESS-1", what="30 frames")
-        edge = descending_edge(shot)
-        self.assertGreaterEqual(len(edge), 60, "the trail's edge goes down from the first picture")
-        steps = [b - a for a, b in zip(edge, edge[3:])]
-        self.assertLessEqual(max(steps), 3, "a frame's picture is missing from the trail: %s" % steps)
+        shot = self.sway.wait_for_screen(lambda s: trail.reached(s, tinted(WHITE)), "HEADLESS-1", what="30 frames")
+        trail.check_every_frame_shows(self, shot, tinted(WHITE))
         self.sway.keys("Escape")
         self.assertEqual(ended(saver), 0)
 

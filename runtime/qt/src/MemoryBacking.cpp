@@ -10,21 +10,21 @@
 void ImageBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen) {
     const QRect box = area & Whole();
     if (box.isEmpty()) return;
-    FillPixels(Target(pen == backend::Pen::Mask ? QRect() : box), box, color, pen);
+    FillPixels(Target(), box, color, pen);
     Changed(box);
 }
 
 void ImageBacking::Draw(const QtImage& image, const QRect& target) {
     const QRect area = target & Whole();
     if (area.isEmpty()) return;
-    CopyPixels(Target(area), area.topLeft(), image.ScaledTo(target.size()), area.translated(-target.topLeft()));
+    CopyPixels(Target(), area.topLeft(), image.ScaledTo(target.size()), area.translated(-target.topLeft()));
     Changed(area);
 }
 
 void ImageBacking::Write(const QImage& pixels, QPoint at) {
     const QRect area = QRect(at, pixels.size()) & Whole();
     if (area.isEmpty()) return;
-    QPainter p(&Target(area));
+    QPainter p(&Target());
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(area.topLeft(), pixels, area.translated(-at));
     p.end();

@@ -18,9 +18,8 @@ public:
 protected:
     // The whole image as drawn so far.
     virtual const QImage& Image() const = 0;
-    // The image to draw into next, holding the same pixels, but for those of `overwritten`,
-    // which the drawing about to be done sets whatever they held.
-    virtual QImage& Target(const QRect& overwritten) = 0;
+    // The image to draw into.
+    virtual QImage& Target() = 0;
     // `area` was drawn.
     virtual void Changed(const QRect& area) = 0;
     QRect Whole() const { return Image().rect(); }
@@ -39,7 +38,7 @@ public:
 
 private:
     const QImage& Image() const override { return image_; }
-    QImage& Target(const QRect&) override { return image_; }
+    QImage& Target() override { return image_; }
     void Changed(const QRect& area) override;
     BackingWindow& window_;
     QImage image_;

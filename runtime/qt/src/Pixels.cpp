@@ -45,19 +45,3 @@ void CopyPixels(QImage& to, QPoint at, const QImage& from, const QRect& source) 
     for (int row = 0; row < source.height(); ++row, out += to.bytesPerLine(), in += from.bytesPerLine())
         std::memcpy(out, in, rowBytes);
 }
-
-int RectsOutside(const QRect& a, const QRect& b, QRect (&parts)[4]) {
-    const QRect common = a & b;
-    if (common.isEmpty()) {
-        parts[0] = a;
-        return 1;
-    }
-    int n = 0;
-    if (common.top() > a.top()) parts[n++] = QRect(a.left(), a.top(), a.width(), common.top() - a.top());
-    if (common.bottom() < a.bottom()) parts[n++] = QRect(QPoint(a.left(), common.bottom() + 1), a.bottomRight());
-    if (common.left() > a.left())
-        parts[n++] = QRect(QPoint(a.left(), common.top()), QPoint(common.left() - 1, common.bottom()));
-    if (common.right() < a.right())
-        parts[n++] = QRect(QPoint(common.right() + 1, common.top()), QPoint(a.right(), common.bottom()));
-    return n;
-}

@@ -18,6 +18,3 @@ void FillPixels(QImage& image, const QRect& area, const QColor& color, backend::
 
 // Copies `source` of `from` to `at` of `to`; both lie inside their images.
 void CopyPixels(QImage& to, QPoint at, const QImage& from, const QRect& source);
-
-// The parts of `a` outside `b`, at most four bands, into `parts`; their count.
-int RectsOutside(const QRect& a, const QRect& b, QRect (&parts)[4]);

@@ -19,8 +19,6 @@ namespace {
 
 // More rectangles than this in a list become their bounding one: a frame changes one or two.
 constexpr std::size_t kMostRects = 8;
-// Buffers beyond two are made only while the compositor holds the others.
-constexpr std::size_t kMostBuffers = 3;
 
 void AddRect(std::vector<QRect>& rects, const QRect& area) {
     if (area.isEmpty()) return;
@@ -42,9 +40,6 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
 }
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry{OnGlobal, OnGlobalRemove};
-
-void OnRelease(void* data, wl_buffer*) { *static_cast<bool*>(data) = false; }
-const wl_buffer_listener kRelease{OnRelease};
 
 QPlatformNativeInterface* Native() {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return nullptr;
@@ -91,63 +86,23 @@ std::unique_ptr<SurfaceBacking> SurfaceBacking::Create(SurfaceShm& shm, BackingW
     return std::unique_ptr<SurfaceBacking>(new SurfaceBacking(shm, window));
 }
 
-SurfaceBacking::~SurfaceBacking() = default;
-
-std::unique_ptr<SurfaceBacking::Buffer> SurfaceBacking::MakeBuffer(QSize size) {
-    auto b = std::make_unique<Buffer>();
+void SurfaceBacking::Resize(QSize size, const QColor& fill) {
+    if (image_.size() == size && !image_.isNull()) return;
     const int stride = size.width() * 4;
     std::string why;
-    if (!size.isEmpty())
-        b->shm = ShmBuffer::Create(shm_.shm(), size.width(), size.height(), stride, WL_SHM_FORMAT_XRGB8888, why);
-    if (b->shm) {
-        b->image = QImage(b->shm->data(), size.width(), size.height(), stride, QImage::Format_RGB32);
-        wl_buffer_add_listener(b->shm->buffer(), &kRelease, &b->busy);
-    } else {
-        // Drawn, and never shown: the memory to show it from could not be had.
-        b->image = QImage(size, QImage::Format_RGB32);
-    }
-    return b;
-}
-
-void SurfaceBacking::Resize(QSize size, const QColor& fill) {
-    if (!buffers_.empty() && Image().size() == size) return;
-    std::unique_ptr<Buffer> grown = MakeBuffer(size);
-    grown->image.fill(fill);
-    if (!buffers_.empty()) CopyPixels(grown->image, QPoint(0, 0), Image(), Whole() & grown->image.rect());
-    buffers_.clear();
-    buffers_.push_back(std::move(grown));
-    current_ = 0;
+    std::unique_ptr<ShmBuffer> buffer = size.isEmpty() ? nullptr
+                                                       : ShmBuffer::Create(shm_.shm(), size.width(), size.height(),
+                                                                           stride, WL_SHM_FORMAT_XRGB8888, why);
+    // Without the memory to show it from, it is drawn and never shown.
+    QImage grown = buffer ? QImage(buffer->data(), size.width(), size.height(), stride, QImage::Format_RGB32)
+                          : QImage(size, QImage::Format_RGB32);
+    grown.fill(fill);
+    if (!image_.isNull()) CopyPixels(grown, QPoint(0, 0), image_, image_.rect() & grown.rect());
+    image_ = grown;
+    buffer_ = std::move(buffer);  // the old one goes: the compositor keeps what it showed
+    shm_.Dispatch();
     changed_.clear();
     Changed(Whole());
-}
-
-// The buffer to draw into: the current one while the compositor does not hold it, else one that
-// it released, brought up to date where the drawing will not cover it.
-QImage& SurfaceBacking::Target(const QRect& overwritten) {
-    Buffer* now = buffers_[current_].get();
-    if (!now->busy) return now->image;
-    shm_.Dispatch();
-    if (!now->busy) return now->image;
-    std::size_t next = 0;
-    while (next < buffers_.size() && buffers_[next]->busy) ++next;
-    if (next == buffers_.size()) {
-        std::unique_ptr<Buffer> more = buffers_.size() < kMostBuffers ? MakeBuffer(now->image.size()) : nullptr;
-        // The compositor holds them all: draw where it reads, and the next frame mends what it
-        // showed meanwhile.
-        if (!more || !more->shm) return now->image;
-        more->behind.assign(1, Whole());
-        buffers_.push_back(std::move(more));
-    }
-    Buffer& to = *buffers_[next];
-    for (const QRect& r : changed_) AddRect(to.behind, r);
-    for (const QRect& r : to.behind) {
-        QRect parts[4];
-        const int count = RectsOutside(r, overwritten, parts);
-        for (int k = 0; k < count; ++k) CopyPixels(to.image, parts[k].topLeft(), now->image, parts[k]);
-    }
-    to.behind.clear();
-    current_ = next;
-    return to.image;
 }
 
 void SurfaceBacking::Changed(const QRect& area) {
@@ -164,7 +119,7 @@ void SurfaceBacking::Paint(const QRegion& logicalArea) {
 }
 
 // The window's wl_surface while it shows. A surface that Qt made anew has nothing: it gets the
-// whole image, and what the old one held is the compositor's to release.
+// whole image.
 wl_surface* SurfaceBacking::ShownSurface() {
     bool fresh = false;
     QWindow* window = watch_.Shown(window_.Widget(), fresh);
@@ -174,7 +129,6 @@ wl_surface* SurfaceBacking::ShownSurface() {
     if (surface && !surface_) {
         changed_.assign(1, Whole());
         scale_ = 0;
-        for (const auto& b : buffers_) b->busy = false;
     }
     surface_ = surface;
     return surface_;
@@ -184,14 +138,13 @@ void SurfaceBacking::Present() {
     presentPosted_ = false;
     if (changed_.empty()) return;
     wl_surface* surface = ShownSurface();
-    Buffer& b = *buffers_[current_];
-    if (!surface || !b.shm) return;
+    if (!surface || !buffer_) return;
     const int scale = static_cast<int>(std::lround(window_.Dpr()));
     if (scale != scale_) {
         wl_surface_set_buffer_scale(surface, scale);
         scale_ = scale;
     }
-    wl_surface_attach(surface, b.shm->buffer(), 0, 0);
+    wl_surface_attach(surface, buffer_->buffer(), 0, 0);
     const bool inBuffer =
         wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
     for (const QRect& r : changed_) {
@@ -200,14 +153,10 @@ void SurfaceBacking::Present() {
     }
     wl_surface_commit(surface);
     wl_display_flush(shm_.display());
-    b.busy = true;
-    for (const auto& other : buffers_)
-        if (other.get() != &b)
-            for (const QRect& r : changed_) AddRect(other->behind, r);
     changed_.clear();
 }
 
 std::shared_ptr<const QtImage> SurfaceBacking::Snapshot() {
     // A copy of its own: the buffer's memory is drawn into again.
-    return std::make_shared<QtImage>(Image().copy());
+    return std::make_shared<QtImage>(image_.copy());
 }

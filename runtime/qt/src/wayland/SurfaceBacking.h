@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A form's backing in wl_shm buffers that the window's own wl_surface shows. What is drawn goes
-// into the buffer that the compositor gets next, and a frame is that buffer attached with only
-// the changed rectangles damaged, once per turn of the event loop. Two buffers take turns (a
-// third while the compositor holds both); before one is drawn into again it catches up on what
-// was drawn into the others since it was last shown, so that the buffer drawn into always
-// holds the whole image. Qt's own backing store would copy the whole window into its buffer
-// every frame.
+// A form's backing in a wl_shm buffer that the window's own wl_surface shows. What is drawn
+// goes into the buffer, and a frame is the buffer attached again with only the changed
+// rectangles damaged, once per turn of the event loop, right after the drawing. Qt's own
+// backing store would copy the whole window into a buffer of its own every frame.
+//
+// One buffer, drawn into while the compositor still holds it: each change reaches the
+// compositor with its damage within the same turn, which makes what it shows whole again, and
+// a compositor keeps a buffer that is attached again without releasing it (wlroots, KWin). Two
+// buffers taking turns would each be released every frame, and each release wakes Qt's
+// Wayland threads and its main thread, some nine wake-ups a frame where the saver needs one.
 //
 // The window must have no control that shows (Qt would paint it into a buffer of its own), and
 // a whole number of device pixels a logical one (the buffer's scale is an integer).
@@ -26,7 +29,7 @@ struct wl_shm;
 struct wl_surface;
 
 // Qt's connection to the compositor, with the compositor's wl_shm bound on an event queue of
-// its own, so that the buffers' events are dispatched only when a backing looks for a free one.
+// its own, so that Qt's dispatching never sees the buffers' events.
 class SurfaceShm {
 public:
     // Null when Qt's platform gives no connection or the compositor has no wl_shm.
@@ -37,7 +40,7 @@ public:
 
     wl_display* display() const { return display_; }
     wl_shm* shm() const { return shm_; }
-    // Handles the events that have come (buffers released), without waiting.
+    // Handles the events that have come, without waiting: nothing of them is needed.
     void Dispatch();
 
 private:
@@ -51,7 +54,6 @@ class SurfaceBacking final : public ImageBacking {
 public:
     // Null where the window's ratio is not a whole number.
     static std::unique_ptr<SurfaceBacking> Create(SurfaceShm& shm, BackingWindow& window);
-    ~SurfaceBacking() override;
 
     void Resize(QSize size, const QColor& fill) override;
     std::shared_ptr<const QtImage> Snapshot() override;
@@ -61,16 +63,8 @@ public:
 private:
     SurfaceBacking(SurfaceShm& shm, BackingWindow& window) : shm_(shm), window_(window) {}
 
-    struct Buffer {
-        std::unique_ptr<ShmBuffer> shm;  // null where the memory could not be had
-        QImage image;                    // over the buffer's memory
-        bool busy = false;               // attached, and not yet released by the compositor
-        std::vector<QRect> behind;       // drawn into the others since this one was current
-    };
-    std::unique_ptr<Buffer> MakeBuffer(QSize size);
-
-    const QImage& Image() const override { return buffers_[current_]->image; }
-    QImage& Target(const QRect& overwritten) override;
+    const QImage& Image() const override { return image_; }
+    QImage& Target() override { return image_; }
     void Changed(const QRect& area) override;
     // Shows what was drawn since the last frame, once the window shows.
     void Present();
@@ -78,9 +72,9 @@ private:
 
     SurfaceShm& shm_;
     BackingWindow& window_;
-    std::vector<std::unique_ptr<Buffer>> buffers_;
-    std::size_t current_ = 0;     // the buffer that holds the whole image
-    std::vector<QRect> changed_;  // drawn since the last frame
+    std::unique_ptr<ShmBuffer> buffer_;  // null where the memory could not be had
+    QImage image_;                       // over the buffer's memory, else of its own
+    std::vector<QRect> changed_;         // drawn since the last frame
     bool presentPosted_ = false;
     QObject presents_;  // the posted frames' receiver: they go with the backing
     WindowWatch watch_;
