@@ -172,13 +172,17 @@ def table(results):
         every(lambda r: ratio_c(r) <= COMPOSITOR_TO_FLOOR))
     row(sub("under the floor program (%)"), lambda r: num(r["floor"]["server"], 2))
     row(sub("ratio"), lambda r: num(ratio_c(r), 2))
-    row("Wake-ups of velquine, all threads (per s)", lambda r: num(r["velquine"]["wakeups"]),
-        "≤ %d" % WAKEUPS_PER_S, every(lambda r: r["velquine"]["wakeups"] <= WAKEUPS_PER_S))
-    row(sub("by thread"), lambda r: ", ".join(
+    # A wake-up is a voluntary switch: a thread that slept and is woken. A preemption
+    # (involuntary) follows the machine's load, not the program, and is shown apart.
+    woken = lambda r, who: r[who]["wakeups"] - r[who]["involuntary"]
+    row("Wake-ups of velquine, all threads (per s)", lambda r: num(woken(r, "velquine")),
+        "≤ %d" % WAKEUPS_PER_S, every(lambda r: woken(r, "velquine") <= WAKEUPS_PER_S))
+    row(sub("by thread, preemptions included"), lambda r: ", ".join(
         "%s %s" % (n, num(v)) for n, v in sorted(r["velquine"]["threads"].items(),
                                                  key=lambda t: -t[1]) if v >= 0.5))
-    row(sub("of them involuntary (per s)"), lambda r: num(r["velquine"]["involuntary"]))
-    row(sub("floor program (per s)"), lambda r: num(r["floor"]["wakeups"]))
+    row(sub("preemptions besides (per s)"), lambda r: num(r["velquine"]["involuntary"]))
+    row(sub("floor program: wake-ups / preemptions (per s)"),
+        lambda r: "%s / %s" % (num(woken(r, "floor")), num(r["floor"]["involuntary"])))
     row("Pixels damaged per frame, velquine (median)", lambda r: num(r["velquine"]["damage"], 0),
         "the changed rectangle: ≤ the floor's picture, %s" % format(FLOOR_PICTURE, ","),
         every(lambda r: 0 < r["velquine"]["damage"] <= FLOOR_PICTURE))
