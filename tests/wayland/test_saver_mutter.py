@@ -54,7 +54,7 @@ class SaverOnMutter(unittest.TestCase):
             self.assertEqual(shots["Meta-1"].pixel(10, 10), tinted(COLORS["Meta-1"]))
             saver.process.send_signal(signal.SIGTERM)
             self.assertEqual(self.ended(saver), 0)
-            self.assertEqual(saver.process.stderr.read(), "", "the snapshot came from the screen cast: no line")
+            self.assertEqual(saver.stderr(), "", "the snapshot came from the screen cast: no line")
 
     def test_moves_of_a_pixel_keep_it_and_a_move_of_three_and_a_key_end_it(self):
         for what, end in (("a move of three pixels", lambda i: i.motion(3, 0)), ("a key", lambda i: i.key(30))):
