@@ -47,6 +47,7 @@ class RefusedSnapshotOnMutter(unittest.TestCase):
                     # Its line comes before its windows map; the screenshots' services only then.
                     wait_until(lambda: saver.stderr() or saver.process.poll() is not None, 60,
                                what="the saver's line")
+                    self.assertIsNone(saver.process.poll(), saver.stderr())
                     m.start_media()
                     # Corners: a window that mutter still scales as it maps leaves them out.
                     shots = m.wait_for_screen(lambda s: all(s[c].pixel(*p) == TINT for c in CONNECTORS for p in CLEAR),
