@@ -31,8 +31,9 @@ CONNECTORS = ("Meta-0", "Meta-1")   # mutter's names for its first virtual monit
 
 
 class Mutter:
-    def __init__(self, monitors=("1920x1080", "1920x1080")):
+    def __init__(self, monitors=("1920x1080", "1920x1080"), media=("pipewire", "wireplumber")):
         self.monitors = monitors
+        self.media = media
         self.connectors = tuple("Meta-%d" % i for i in range(len(monitors)))
         self.user = ordinary_user()
         self.prefix = as_user_prefix(self.user)
@@ -70,7 +71,7 @@ class Mutter:
         log = open(os.path.join(self.top, name + ".log"), "wb")
         process = subprocess.Popen(self.prefix + list(args), env=self.env, stdin=subprocess.DEVNULL,
                                    stdout=log, stderr=subprocess.STDOUT)
-        self.services.append((process, log))
+        self.services.append((name, process, log))
         return process
 
     def _start_services(self):
@@ -78,10 +79,7 @@ class Mutter:
         self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
                              "--address=unix:path=" + bus])
         wait_until(lambda: os.path.exists(bus), 30, what="the session bus")
-        self.spawn("pipewire", ["pipewire"])
-        wait_until(lambda: os.path.exists(os.path.join(self.runtime_dir, "pipewire-0")), 30,
-                   what="PipeWire")
-        self.spawn("wireplumber", ["wireplumber"])
+        self.start_media(self.media)
         monitors = []
         for size in self.monitors:
             monitors += ["--virtual-monitor", size]
@@ -91,6 +89,18 @@ class Mutter:
         wait_until(lambda: self._has_name("org.gnome.Mutter.ScreenCast")
                    and self._has_name("org.gnome.Mutter.RemoteDesktop"), 60, interval=0.2,
                    what="mutter's D-Bus services")
+
+    def start_media(self, names=("pipewire", "wireplumber")):
+        """PipeWire and its session manager WirePlumber, those of `names` not yet running: the
+        screenshots need both. mutter reaches PipeWire anew for each stream it casts, so they
+        may start after it, as a test of a session without them does."""
+        running = {name for name, _, _ in self.services}
+        if "pipewire" in names and "pipewire" not in running:
+            self.spawn("pipewire", ["pipewire"])
+            wait_until(lambda: os.path.exists(os.path.join(self.runtime_dir, "pipewire-0")), 30,
+                       what="PipeWire")
+        if "wireplumber" in names and "wireplumber" not in running:
+            self.spawn("wireplumber", ["wireplumber"])
 
     def _has_name(self, name):
         if self.mutter.poll() is not None:
@@ -107,7 +117,7 @@ class Mutter:
     def close(self):
         for client in self.programs:
             client.stop()
-        for process, log in reversed(self.services):
+        for _, process, log in reversed(self.services):
             if process.poll() is None:
                 process.terminate()
                 try:
@@ -194,19 +204,33 @@ class Mutter:
 
 
 class Client:
-    """A program started on the session; its output read line by line as it comes."""
+    """A program started on the session; its output read line by line as it comes, its stderr
+    kept."""
 
     def __init__(self, args, env):
         self.process = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.lines = queue.Queue()
+        self.errors = []
         self.reader = threading.Thread(target=self._read, daemon=True)
+        self.error_reader = threading.Thread(target=self._read_errors, daemon=True)
         self.reader.start()
+        self.error_reader.start()
 
     def _read(self):
         for line in self.process.stdout:
             self.lines.put(line.rstrip("\n"))
         self.lines.put(None)
+
+    def _read_errors(self):
+        for line in self.process.stderr:
+            self.errors.append(line)
+
+    def stderr(self):
+        """What the program wrote on stderr so far: all of it once it has ended."""
+        if self.process.poll() is not None:
+            self.error_reader.join(timeout=10)
+        return "".join(self.errors)
 
     def wait_for_line(self, prefix, timeout=60):
         """The first line not yet read that starts with `prefix`, and the ones passed over."""
@@ -218,8 +242,7 @@ class Client:
                 raise TimeoutError("no line %r; had %r" % (prefix, seen)) from None
             if line is None:
                 self.lines.put(None)
-                raise RuntimeError("ended before %r; had %r; stderr %s"
-                                   % (prefix, seen, self.process.stderr.read()))
+                raise RuntimeError("ended before %r; had %r; stderr %s" % (prefix, seen, self.stderr()))
             if line.startswith(prefix):
                 return line, seen
             seen.append(line)
@@ -229,6 +252,7 @@ class Client:
             self.process.kill()
         self.process.wait(timeout=10)
         self.reader.join(timeout=10)
+        self.error_reader.join(timeout=10)
         self.process.stdout.close()
         self.process.stderr.close()
 
@@ -246,6 +270,7 @@ class _Input:
     def __exit__(self, *exc):
         self.process.stdin.close()
         self.process.wait(timeout=30)
+        self.process.stdout.close()
 
     def _expect(self, word):
         line = self.process.stdout.readline().strip()

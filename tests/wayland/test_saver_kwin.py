@@ -70,6 +70,15 @@ class AuthorisedSnapshot(unittest.TestCase):
                 return trail.reached(shot, TINT) and shot
             shot = wait_until(trail_shown, timeout=60, interval=0.1, what="30 frames")
             trail.check_every_frame_shows(self, shot, TINT)
+
+            # Each output covered to its edges: KWin may still be scaling a window it maps.
+            def covered():
+                _, _, shots, _ = kwinshot(kwin)
+                return all(name in shots and shots[name].count(0, 0, WIDTH, HEIGHT, lambda p: p != TINT) == 0
+                           for name in OUTPUTS[1:]) and shots
+            shots = wait_until(covered, timeout=60, interval=0.3, what="the second output all backdrop")
+            for x, y in ((WIDTH - 1, 0), (0, HEIGHT - 1), (WIDTH - 1, HEIGHT - 1)):
+                self.assertEqual(shots[OUTPUTS[0]].pixel(x, y), TINT, "the first output at %d, %d" % (x, y))
             saver.signal(signal.SIGTERM)
             self.assertEqual(ended(saver), 0)
             lines = saver.stderr().splitlines()

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The built program as a Wayland saver on headless mutter: a full-screen window on each
 monitor with that monitor's desktop under the tint, taken through mutter's ScreenCast and
-PipeWire, and RemoteDesktop's input ending it as on X11."""
+PipeWire; RemoteDesktop's input ending it as on X11; one copy per compositor."""
 
 import os
 import signal
@@ -54,10 +54,11 @@ class SaverOnMutter(unittest.TestCase):
             self.assertEqual(shots["Meta-1"].pixel(10, 10), tinted(COLORS["Meta-1"]))
             saver.process.send_signal(signal.SIGTERM)
             self.assertEqual(self.ended(saver), 0)
-            self.assertEqual(saver.process.stderr.read(), "", "the snapshot came from the screen cast: no line")
+            self.assertEqual(saver.stderr(), "", "the snapshot came from the screen cast: no line")
 
-    def test_moves_of_a_pixel_keep_it_and_a_move_of_three_and_a_key_end_it(self):
-        for what, end in (("a move of three pixels", lambda i: i.motion(3, 0)), ("a key", lambda i: i.key(30))):
+    def test_moves_of_a_pixel_keep_it_and_a_move_of_three_a_button_the_wheel_and_a_key_end_it(self):
+        for what, end in (("a move of three pixels", lambda i: i.motion(3, 0)), ("a button", lambda i: i.button()),
+                          ("the wheel", lambda i: i.wheel(1)), ("a key", lambda i: i.key(30))):
             with self.subTest(what), self.mutter.input() as device:
                 saver = self.start_saver()
                 for _ in range(4):   # the first move is an enter, which only samples
@@ -74,6 +75,18 @@ class SaverOnMutter(unittest.TestCase):
                         return False
                 wait_until(ends, 60, interval=0, what="the saver's end on " + what)
                 self.assertEqual(saver.process.returncode, 0, what)
+
+    def test_a_second_copy_ends_at_once(self):
+        saver = self.start_saver()
+        second = self.mutter.start(self.program, "/S", env={"QT_QPA_PLATFORM": None})
+        self.addCleanup(second.stop)
+        self.assertEqual(self.ended(second), 0)
+        self.assertEqual(second.stderr(), "")
+        self.assertIsNone(saver.process.poll(), "the first copy runs on")
+        shots = self.mutter.screenshot()
+        self.assertEqual([shots[c].pixel(*AWAY) for c in CONNECTORS], [tinted(COLORS[c]) for c in CONNECTORS])
+        saver.process.send_signal(signal.SIGTERM)
+        self.assertEqual(self.ended(saver), 0)
 
 
 if __name__ == "__main__":
