@@ -217,18 +217,23 @@ void Win32Backend::Dispatch(MSG& message) {
     DispatchMessageA(&message);
 }
 
+// PM_NOYIELD: an empty queue is no reason to give up the processor (Wine yields it otherwise).
 void Win32Backend::ProcessEvents() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
         if (message.message == WM_QUIT) continue;  // left by a modal loop that has ended
         Dispatch(message);
     }
 }
 
+// A wait that ran out saw no message come: there is nothing to handle. Looking anyway would
+// cost each of the saver's frames two more round trips to Wine's server: the look itself,
+// and the next wait's telling it again which messages to wake for, since a look at an empty
+// queue resets that. So the wait is a frame's one request.
 void Win32Backend::WaitForEvents(int milliseconds) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0), QS_ALLINPUT,
-                                MWMO_INPUTAVAILABLE);
-    ProcessEvents();
+    const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0),
+                                                   QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woke != WAIT_TIMEOUT) ProcessEvents();
 }
 
 void Win32Backend::RunLoop() {

@@ -56,7 +56,9 @@ int ButtonsHeld(WPARAM w) {
 Win32Window::Win32Window(Win32Backend& backend, backend::WindowEvents& events) : backend_(backend), events_(events) {
     hwnd_ = CreateWindowExA(ExStyleBits(style_), Win32Backend::FormClass(), "", StyleBits(style_), CW_USEDEFAULT,
                             CW_USEDEFAULT, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), this);
-    if (hwnd_) windowDc_ = GetDC(hwnd_);
+    if (!hwnd_) return;
+    windowDc_ = GetDC(hwnd_);
+    NoteGeometry();
 }
 
 Win32Window::~Win32Window() {
@@ -110,9 +112,12 @@ void Win32Window::SetClientSize(backend::Size size) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-backend::Size Win32Window::ClientSize() const {
+backend::Size Win32Window::ClientSize() const { return clientSize_; }
+
+void Win32Window::NoteGeometry() {
     const backend::Rect r = ClientArea(hwnd_);
-    return {r.width, r.height};
+    clientSize_ = {r.width, r.height};
+    visible_ = IsWindowVisible(hwnd_) != FALSE;
 }
 
 // Lifecycle -------------------------------------------------------------------------------------
@@ -153,7 +158,7 @@ void Win32Window::Hide() {
     if (panels_) panels_->SetVisible(false);
     ShowWindow(hwnd_, SW_HIDE);
 }
-bool Win32Window::IsVisible() const { return IsWindowVisible(hwnd_) != FALSE; }
+bool Win32Window::IsVisible() const { return visible_; }
 
 // The backing image ----------------------------------------------------------------------------
 
@@ -270,6 +275,12 @@ LRESULT Win32Window::OnMessage(HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
     case WM_ERASEBKGND: return 1;  // the paint covers everything
     case WM_PAINT: Paint(); return 0;
+    case WM_WINDOWPOSCHANGED:
+    case WM_STYLECHANGED:
+        // Every change of size or of visibility comes through here (WM_SIZE only from the
+        // default handling of the first), so the window's frames never have to ask.
+        NoteGeometry();
+        return DefWindowProcA(hwnd_, message, w, l);
     case WM_SIZE:
         if (autoRedraw_) EnsureBacking();
         return 0;

@@ -63,6 +63,8 @@ private:
     // else painted when it does.
     void ShowBacking(backend::Rect area);
     void ApplyStyle();
+    // The client area's size and the visibility, read again whenever they may have changed.
+    void NoteGeometry();
     // Over the primary monitor, with panels over the others.
     void PlaceOverMonitors();
 
@@ -73,6 +75,8 @@ private:
     backend::WindowStyle style_;
     bool autoRedraw_ = false;
     bool covers_ = false;  // CoverScreen was called
+    backend::Size clientSize_;
+    bool visible_ = false;
     Dib backing_;
     Backdrop backdrop_;
     std::unique_ptr<MonitorPanels> panels_;  // of a full-screen form; gone before the window
