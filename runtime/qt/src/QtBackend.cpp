@@ -189,7 +189,8 @@ const QtBackend::ScreenFacts& QtBackend::Screen() {
         if (QScreen* s = PrimaryScreen()) {
             const QRect g = s->geometry();
             const double dpr = s->devicePixelRatio();
-            screen_facts_ = {g, dpr, s->logicalDotsPerInch(), pixels::SizeToDevice(g.size(), dpr)};
+            const double dpi = s->logicalDotsPerInch();
+            screen_facts_ = {g, dpr, dpi, pixels::SizeToDevice(g.size(), dpr), 1440.0 / dpi / dpr};
         }
         if (app_) factsGeneration_ = screenGeneration_;
     }
@@ -205,8 +206,8 @@ backend::Size QtBackend::ScreenPixels() {
     return {pixels.width(), pixels.height()};
 }
 
-double QtBackend::TwipsPerPixelX() { return 1440.0 / Screen().logicalDpi / Screen().dpr; }
-double QtBackend::TwipsPerPixelY() { return 1440.0 / Screen().logicalDpi / Screen().dpr; }
+double QtBackend::TwipsPerPixelX() { return Screen().twipsPerPixel; }
+double QtBackend::TwipsPerPixelY() { return Screen().twipsPerPixel; }
 
 std::unique_ptr<backend::Window> QtBackend::MakeWindow(backend::WindowEvents& events) {
     return std::make_unique<QtWindow>(*this, events);

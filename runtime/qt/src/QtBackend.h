@@ -52,6 +52,7 @@ public:
         double dpr = 1.0;
         double logicalDpi = 96.0;
         QSize pixels{0, 0};  // the geometry's size in device pixels
+        double twipsPerPixel = 15.0;
     };
     const ScreenFacts& Screen();
     // Bumped whenever a screen changes, so that windows can keep facts of their own.

@@ -4,6 +4,12 @@
 // --wallpaper NAME, the root window's property NAME (_XROOTPMAP_ID, ESETROOT_PMAP_ID) names the
 // picture's pixmap too, as desktops' wallpaper setters leave it; --wallpaper-only lays no
 // background, so that the wallpaper is not what is displayed.
+//
+// The pixmaps outlive this program (its resources are retained), so a plain background frees
+// the one that the last plain background left, as desktop background setters do (the root's
+// _XSETROOT_ID names it): a test or benchmark that lays the desktop again and again would
+// otherwise leave a full-screen pixmap in the server at each. A pixmap that a wallpaper
+// property names is never freed, since a program may still read it by that name.
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -12,6 +18,28 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const std::string& name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(reply);
+    return atom;
+}
+
+// Frees everything that the last plain background's program left in the server.
+void FreeLastBackground(xcb_connection_t* c, xcb_window_t root, xcb_atom_t ownId) {
+    if (ownId == XCB_ATOM_NONE) return;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 1, root, ownId, XCB_ATOM_PIXMAP, 0, 1), nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+        xcb_kill_client(c, *static_cast<const uint32_t*>(xcb_get_property_value(reply)));
+    free(reply);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string property;
@@ -50,6 +78,9 @@ int main(int argc, char** argv) {
     xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && roots.rem > 1; ++i) xcb_screen_next(&roots);
     xcb_screen_t* screen = roots.data;
+    const bool plain = background && property.empty();
+    const xcb_atom_t ownId = plain ? Atom(c, "_XSETROOT_ID") : xcb_atom_t{XCB_ATOM_NONE};
+    if (plain) FreeLastBackground(c, screen->root, ownId);
     xcb_pixmap_t pixmap = xcb_generate_id(c);
     xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
     xcb_gcontext_t gc = xcb_generate_id(c);
@@ -76,12 +107,12 @@ int main(int argc, char** argv) {
         xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
     }
     if (!property.empty()) {
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(property.size()), property.c_str()), nullptr);
-        if (!atom) return 1;
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom->atom, XCB_ATOM_PIXMAP, 32, 1, &value);
-        free(atom);
+        const xcb_atom_t atom = Atom(c, property);
+        if (atom == XCB_ATOM_NONE) return 1;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom, XCB_ATOM_PIXMAP, 32, 1, &value);
     }
+    if (ownId != XCB_ATOM_NONE)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, ownId, XCB_ATOM_PIXMAP, 32, 1, &value);
     xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
     xcb_get_input_focus_reply_t* sync = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
     free(sync);
