@@ -4,7 +4,6 @@
 #include "DevicePixels.h"
 #include "Xcb.h"
 
-#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -325,30 +324,10 @@ xcb_window_t ServerBacking::WindowId() const {
     return window ? static_cast<xcb_window_t>(window->winId()) : xcb_window_t{XCB_WINDOW_NONE};
 }
 
-bool ServerBacking::WindowWatch::eventFilter(QObject*, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::Expose:
-    case QEvent::WinIdChange:
-    case QEvent::PlatformSurface:
-    case QEvent::ParentChange: stale = true; break;
-    default: break;
-    }
-    return false;
-}
-
 xcb_window_t ServerBacking::ShownWindow() {
-    if (!watch_.stale) return shownWindow_;
-    QWidget& widget = window_.Widget();
-    QWindow* window = widget.windowHandle();
-    // Installed again at each look-up (an object has a filter once): the QWindow may be new.
-    widget.installEventFilter(&watch_);
-    if (window) window->installEventFilter(&watch_);
-    // A window not yet made stays stale: its making sends none of the events watched.
-    watch_.stale = !window;
-    shownWindow_ = window && window->isExposed() && widget.isVisible() ? static_cast<xcb_window_t>(window->winId())
-                                                                       : xcb_window_t{XCB_WINDOW_NONE};
+    bool fresh = false;
+    QWindow* window = watch_.Shown(window_.Widget(), fresh);
+    if (fresh) shownWindow_ = window ? static_cast<xcb_window_t>(window->winId()) : xcb_window_t{XCB_WINDOW_NONE};
     return shownWindow_;
 }
 

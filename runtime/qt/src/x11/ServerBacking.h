@@ -13,10 +13,10 @@
 // a 32-bit pixel, the server's byte order the program's); elsewhere Create gives null and the
 // form keeps its backing in memory of its own.
 #include "Backing.h"
+#include "WindowWatch.h"
 
 #include <QColor>
 #include <QImage>
-#include <QObject>
 #include <QRect>
 #include <QRegion>
 
@@ -96,14 +96,6 @@ private:
     };
     std::vector<Picture> pictures_;
 
-    // Marks the shown window stale on the events that change it, of the widget and its QWindow.
-    class WindowWatch : public QObject {
-    public:
-        bool stale = true;
-
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override;
-    };
     WindowWatch watch_;
     xcb_window_t shownWindow_ = XCB_WINDOW_NONE;
 };
