@@ -96,7 +96,8 @@ install(FILES assets/velquine.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hic
 
 # The Debian package. Depends lists what the program needs at run time: the libraries it links
 # (the package test checks them against dpkg-shlibdeps), Qt's X11 platform plugin, the font it
-# draws its texts in and xdg-open for the web-site button.
+# draws its texts in and xdg-open for the web-site button; and Qt's exact version, since the
+# Wayland backing asks Qt's platform interface, whose layout only that version keeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velquine)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -113,7 +114,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libc6 (>= 2.34), libgcc-s1 (>= 3.4), libstdc++6 (>= 11), libqt6core6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6widgets6 (>= 6.4.0), libqt6dbus6 (>= 6.4.0), libxcb1, libxcb-randr0, libxcb-shm0, libwayland-client0, qt6-qpa-plugins, qt6-wayland, fonts-liberation, xdg-utils")
+  "libc6 (>= 2.34), libgcc-s1 (>= 3.4), libstdc++6 (>= 11), libqt6core6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6widgets6 (>= 6.4.0), libqt6dbus6 (>= 6.4.0), libxcb1, libxcb-randr0, libxcb-shm0, libwayland-client0, qt6-qpa-plugins, qt6-wayland, fonts-liberation, xdg-utils, qt6-base-abi (= ${Qt6_VERSION})")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
 # The maintainer scripts only take out the line that the 1.0.0 package added to xscreensaver's
 # system-wide list, a conffile of xscreensaver-data.

@@ -126,7 +126,7 @@ class PackageTest(unittest.TestCase):
 
     def test_depends_names_every_library_the_program_links_and_its_run_time_needs(self):
         depends = {d.split()[0] for d in self.field("Depends").split(", ")}
-        for needed in ("qt6-qpa-plugins", "qt6-wayland", "fonts-liberation", "xdg-utils"):
+        for needed in ("qt6-qpa-plugins", "qt6-wayland", "fonts-liberation", "xdg-utils", "qt6-base-abi"):
             self.assertIn(needed, depends)
         # dpkg-shlibdeps wants a debian/control beside it; any will do.
         os.makedirs(os.path.join(self.work, "shlibs", "debian"), exist_ok=True)
