@@ -41,7 +41,10 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry{OnGlobal, OnGlobalRemove};
 
+// Qt's platform interface keeps its layout only within the Qt version built against: under any
+// other, the form keeps its backing in memory, as Qt paints it.
 QPlatformNativeInterface* Native() {
+    if (std::strcmp(qVersion(), QT_VERSION_STR) != 0) return nullptr;
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return nullptr;
     return QGuiApplication::platformNativeInterface();
 }
