@@ -103,7 +103,6 @@ void SurfaceBacking::Resize(QSize size, const QColor& fill) {
     if (!image_.isNull()) CopyPixels(grown, QPoint(0, 0), image_, image_.rect() & grown.rect());
     image_ = grown;
     buffer_ = std::move(buffer);  // the old one goes: the compositor keeps what it showed
-    shm_.Dispatch();
     changed_.clear();
     Changed(Whole());
 }
@@ -156,6 +155,8 @@ void SurfaceBacking::Present() {
     }
     wl_surface_commit(surface);
     wl_display_flush(shm_.display());
+    // What came meanwhile (mutter releases the buffer after each frame) would pile up unread.
+    shm_.Dispatch();
     changed_.clear();
 }
 

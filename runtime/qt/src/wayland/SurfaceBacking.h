@@ -6,10 +6,11 @@
 // backing store would copy the whole window into a buffer of its own every frame.
 //
 // One buffer, drawn into while the compositor still holds it: each change reaches the
-// compositor with its damage within the same turn, which makes what it shows whole again, and
-// a compositor keeps a buffer that is attached again without releasing it (wlroots, KWin). Two
-// buffers taking turns would each be released every frame, and each release wakes Qt's
-// Wayland threads and its main thread, some nine wake-ups a frame where the saver needs one.
+// compositor with its damage within the same turn, which makes what it shows whole again. A
+// compositor either keeps a buffer that is attached again without releasing it (wlroots, KWin)
+// or copies it and releases it at once (mutter). Two buffers taking turns would each be
+// released every frame everywhere, and each release wakes Qt's Wayland threads and its main
+// thread, some six wake-ups a frame where the saver needs one.
 //
 // The window must have no control that shows (Qt would paint it into a buffer of its own), and
 // a whole number of device pixels a logical one (the buffer's scale is an integer).
