@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
-"""`bench/run --wayland`: velquine's running costs on headless sway and on headless KWin at
+"""`bench/run --wayland`: velquine's running costs on headless sway, KWin and mutter at
 1,920 x 1,080, beside the Wayland floor program's (bench/wl_floor.cpp), measured in the same
-compositor in turn: the program's CPU, the compositor's meanwhile, wake-ups, peak RSS, and the
-pixels each frame damages (from a short run of each under WAYLAND_DEBUG=1).
+compositor in turn: the program's CPU, the compositor's meanwhile, wake-ups, peak RSS and its
+growth, and the pixels each frame damages (from a short run of each under WAYLAND_DEBUG=1).
 
-The harnesses are the Wayland tests' own (tests/wayland/sway_session.py, kwin_session.py);
+The harnesses are the Wayland tests' own (tests/wayland/sway_session.py, kwin_session.py,
+mutter_session.py);
 the process measures are bench/run's, passed in as `kernel` (Sample, usage, peak_rss_kb)."""
 
 import os
@@ -24,17 +25,47 @@ SETTLE_S = 3
 DEBUG_S = 3
 
 
+NAMES = {"sway": "sway", "kwin": "KWin", "mutter": "mutter"}
+
+
 def _sessions(repo):
     sys.path.insert(0, os.path.join(repo, "tests", "wayland"))
     import kwin_session
+    import mutter_session
     import sway_session
-    return sway_session, kwin_session
+    return sway_session, kwin_session, mutter_session
+
+
+class _MutterProgram:
+    """A client of the mutter harness, seen as the other harnesses' programs are."""
+
+    def __init__(self, client):
+        self.client, self.pid = client, client.process.pid
+
+    def stderr(self):
+        return self.client.stderr()
+
+    def running(self):
+        return self.client.process.poll() is None
+
+    def signal(self, number):
+        self.client.process.send_signal(number)
+
+    def wait(self, timeout):
+        return self.client.process.wait(timeout)
 
 
 def _start(session, program, args, env):
     if hasattr(session, "swaymsg"):
         return session.start(program, list(args), env=env)
+    if hasattr(session, "mutter"):
+        return _MutterProgram(session.start(session._copy(program), *args, env=env))
     return session.start(program, *args, env=env)
+
+
+def _rss_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
 
 
 def _started(process, saver, wait_until):
@@ -62,14 +93,16 @@ def running_cost(kernel, session, server_pid, program, args, saver, seconds, wai
     try:
         _started(process, saver, wait_until)
         a, c = kernel.Sample(process.pid), kernel.Sample(server_pid)
+        rss = _rss_kb(process.pid)
         time.sleep(seconds)
         b, d = kernel.Sample(process.pid), kernel.Sample(server_pid)
+        growth = (_rss_kb(process.pid) - rss) / 1024 * 60 / seconds
         peak = kernel.peak_rss_kb(process.pid) / 1024
     finally:
         _stop(process)
     cpu, wakeups, involuntary, by_thread, _ = kernel.usage(a, b)
     return {"cpu": cpu, "server": kernel.usage(c, d)[0], "wakeups": wakeups,
-            "involuntary": involuntary, "threads": by_thread, "rss": peak}
+            "involuntary": involuntary, "threads": by_thread, "rss": peak, "growth": growth}
 
 
 REQUEST = re.compile(r"-> (wl_surface@\d+)\.(damage|damage_buffer|commit|attach)\(([^)]*)\)")
@@ -113,7 +146,7 @@ def damage_per_frame(session, program, args, saver, wait_until):
 
 
 def measure(kernel, repo, build, compositor, seconds, runs, log):
-    sway_session, kwin_session = _sessions(repo)
+    sway_session, kwin_session, mutter_session = _sessions(repo)
     wait_until = sway_session.wait_until
     velquine = os.path.join(build, "velquine")
     floor = os.path.join(build, "bench", "velquine_bench_wl_floor")
@@ -121,14 +154,17 @@ def measure(kernel, repo, build, compositor, seconds, runs, log):
     if compositor == "sway":
         session = sway_session.Sway([sway_session.Output("%dx%d" % (WIDTH, HEIGHT), (0, 0),
                                                          (0x33, 0x66, 0x99))])
-    else:
+    elif compositor == "kwin":
         session = kwin_session.KWin(outputs=1, width=WIDTH, height=HEIGHT)
+    else:
+        session = mutter_session.Mutter(monitors=["%dx%d" % (WIDTH, HEIGHT)])
     results = {key: [] for key in programs}
     with session:
+        server = session.mutter if compositor == "mutter" else session.server
         for run in range(runs):
             for key, (program, args, saver) in programs.items():
                 log("%s: running cost of %s, run %d" % (compositor, key, run + 1))
-                results[key].append(running_cost(kernel, session, session.server.pid, program,
+                results[key].append(running_cost(kernel, session, server.pid, program,
                                                  args, saver, seconds, wait_until))
         medians = {}
         for key, (program, args, saver) in programs.items():
@@ -153,13 +189,19 @@ def table(results):
 
     def row(name, fmt, budget="", met=None):
         cells = [fmt(results[c]) for c in names]
-        rows.append([name] + cells + [budget, "" if met is None else ("yes" if met else "**no**")])
+        rows.append([name] + cells + [budget, "" if met is None else met])
 
     def sub(name):
         return "&nbsp;&nbsp;" + name
 
     def every(test):
-        return all(test(results[c]) for c in names)
+        """"yes" where every compositor meets it; else which do and which do not."""
+        met = {c: test(results[c]) for c in names}
+        if all(met.values()):
+            return "yes"
+        said = lambda ok: ", ".join(NAMES[c] for c in names if met[c] == ok)
+        return "; ".join(part for part in ("yes: " + said(True) if any(met.values()) else "",
+                                           "**no**: " + said(False)) if part)
 
     ratio = lambda r: r["velquine"]["cpu"] / r["floor"]["cpu"]
     row("CPU of velquine (% of one core)", lambda r: num(r["velquine"]["cpu"], 2),
@@ -195,9 +237,10 @@ def table(results):
     row(sub("floor program (MB)"), lambda r: num(r["floor"]["rss"]))
     row(sub("one full-screen buffer, width × height × 4 bytes (MB)"),
         lambda r: num(WIDTH * HEIGHT * 4 / 2**20))
+    row("RSS growth of velquine while it runs (MB a minute)", lambda r: num(r["velquine"]["growth"], 2))
+    row(sub("floor program (MB a minute)"), lambda r: num(r["floor"]["growth"], 2))
 
-    head = ["Measure"] + ["headless %s, 1,920 × 1,080" % ("sway" if c == "sway" else "KWin")
-                          for c in names] + ["Budget", "Met"]
+    head = ["Measure"] + ["headless %s, 1,920 × 1,080" % NAMES[c] for c in names] + ["Budget", "Met"]
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     lines += ["| " + " | ".join(r) + " |" for r in rows]
     return "\n".join(lines)
