@@ -83,6 +83,14 @@ def file_mode(path):
     return stat.filemode(os.stat(path).st_mode)
 
 
+def desktop_entry(path):
+    """The [Desktop Entry] fields of a .desktop file, their names' case kept."""
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(path)
+    return entry["Desktop Entry"]
+
+
 class PackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -150,11 +158,8 @@ class PackageTest(unittest.TestCase):
 
     def test_the_mate_screensaver_theme_runs_the_hack_from_where_the_host_runs_hacks(self):
         path = os.path.join(self.root, "usr/share/applications/screensavers/velquine.desktop")
-        entry = configparser.ConfigParser(interpolation=None)
-        entry.optionxform = str
-        entry.read(path)
         self.assertEqual(file_mode(path), "-rw-r--r--")
-        fields = entry["Desktop Entry"]
+        fields = desktop_entry(path)
         # mate-screensaver runs only programs of its hack folders, /usr/libexec/xscreensaver
         # among them, and lists the theme only where TryExec names a program.
         self.assertEqual(fields["Exec"], "/usr/libexec/xscreensaver/velquine --root")
@@ -170,11 +175,8 @@ class PackageTest(unittest.TestCase):
 
     def test_the_kwin_entry_names_the_program_at_its_real_path_and_the_screenshot_interface(self):
         path = os.path.join(self.root, "usr/share/applications/velquine-kwin.desktop")
-        entry = configparser.ConfigParser(interpolation=None)
-        entry.optionxform = str
-        entry.read(path)
         self.assertEqual(file_mode(path), "-rw-r--r--")
-        fields = entry["Desktop Entry"]
+        fields = desktop_entry(path)
         # KWin matches Exec against the caller's executable, links resolved: the program in
         # bin/, never the link among xscreensaver's hacks.
         self.assertEqual(fields["Exec"].split()[0], "/usr/bin/velquine")

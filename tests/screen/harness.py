@@ -67,6 +67,19 @@ def as_user_prefix(user):
             "--"]
 
 
+def end_process(process, timeout=10):
+    """Asks a process to end (SIGTERM), kills it if it has not within `timeout` seconds, and
+    reaps it."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=timeout)
+
+
 def process_ended(pid):
     """True once the process is gone or a zombie."""
     try:
@@ -249,11 +262,7 @@ class Display(Session):
 
     def close(self):
         self.stop_programs()
-        self.server.terminate()
-        try:
-            self.server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.server.kill()
+        end_process(self.server)
         shutil.rmtree(self.home, ignore_errors=True)
 
     def run(self, *args, **kwargs):

@@ -29,7 +29,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
-from harness import Picture, Program, Session, as_user_prefix, ordinary_user, wait_until  # noqa: E402
+from harness import Picture, Program, Session, as_user_prefix, end_process, ordinary_user, wait_until  # noqa: E402
 
 SOURCE = os.environ.get("VELQUINE_SOURCE",
                         os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -158,9 +158,9 @@ class KWin(Session):
     def close(self):
         self.stop_programs()
         if self.server:
-            _end(self.server)
+            end_process(self.server, 15)
         for bus in self.buses:
-            _end(bus)
+            end_process(bus, 15)
             bus.stdout.close()
         self.log.close()
         shutil.rmtree(self.home, ignore_errors=True)
@@ -248,16 +248,6 @@ def _changed(env, changes):
         else:
             changed[name] = value
     return changed
-
-
-def _end(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 def framed(width, height, color, scale=1):

@@ -24,7 +24,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "screen"))
-from harness import Picture, as_user_prefix, ordinary_user, wait_until  # noqa: E402,F401
+from harness import Picture, as_user_prefix, end_process, ordinary_user, wait_until  # noqa: E402,F401
 
 BUILD = os.environ.get("VELQUINE_BUILD", "")
 CONNECTORS = ("Meta-0", "Meta-1")   # mutter's names for its first virtual monitors, in order
@@ -118,13 +118,7 @@ class Mutter:
         for client in self.programs:
             client.stop()
         for _, process, log in reversed(self.services):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(timeout=10)
+            end_process(process)
             log.close()
         self.services = []
         shutil.rmtree(self.top, ignore_errors=True)

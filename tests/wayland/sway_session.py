@@ -27,7 +27,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
-from harness import Picture, Program, Session, as_user_prefix, ordinary_user, process_ended, wait_until  # noqa: E402,F401
+from harness import (Picture, Program, Session, as_user_prefix, end_process, ordinary_user,  # noqa: E402,F401
+                     process_ended, wait_until)
 
 # The build the tools come from: ctest's, else the one scripts/build makes.
 BUILD = os.environ.get("VELQUINE_BUILD") or os.path.join(
@@ -120,13 +121,8 @@ class Sway(Session):
 
     def close(self):
         self.stop_programs()
-        if self.server and self.server.poll() is None:
-            self.server.terminate()
-            try:
-                self.server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait(timeout=10)
+        if self.server:
+            end_process(self.server)
         # swaybg and whatever else sway started end with its socket; remove what remains.
         shutil.rmtree(self.base, ignore_errors=True)
 

@@ -21,11 +21,13 @@ def descending_edge(shot, backdrop):
     """The trail's upper edge from the first picture's right side, while it goes down (the
     picture's first way, until a bounce brings it back over the edge)."""
     first = top(shot, 20, backdrop)
-    x = next((x for x in range(20, shot.width) if top(shot, x, backdrop) != first), shot.width)
+    start = next((x for x in range(20, shot.width) if top(shot, x, backdrop) != first), shot.width)
     edge = []
-    while x < shot.width and top(shot, x, backdrop) is not None and (not edge or top(shot, x, backdrop) >= edge[-1]):
-        edge.append(top(shot, x, backdrop))
-        x += 1
+    for x in range(start, shot.width):
+        y = top(shot, x, backdrop)
+        if y is None or (edge and y < edge[-1]):
+            break
+        edge.append(y)
     return edge
 
 

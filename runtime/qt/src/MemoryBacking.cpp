@@ -31,11 +31,15 @@ void ImageBacking::Write(const QImage& pixels, QPoint at) {
     Changed(area);
 }
 
+void ImageBacking::KeepIn(QImage& grown, const QColor& fill) const {
+    grown.fill(fill);
+    if (!Image().isNull()) CopyPixels(grown, QPoint(0, 0), Image(), Whole() & grown.rect());
+}
+
 void MemoryBacking::Resize(QSize size, const QColor& fill) {
     if (image_.size() == size) return;
     QImage grown(size, QImage::Format_RGB32);
-    grown.fill(fill);
-    if (!image_.isNull()) CopyPixels(grown, QPoint(0, 0), image_, image_.rect() & grown.rect());
+    KeepIn(grown, fill);
     image_ = std::move(grown);
 }
 

@@ -23,6 +23,8 @@ protected:
     // `area` was drawn.
     virtual void Changed(const QRect& area) = 0;
     QRect Whole() const { return Image().rect(); }
+    // `grown`, a resize's new image, filled with `fill` and holding what the image held.
+    void KeepIn(QImage& grown, const QColor& fill) const;
 };
 
 // For a window that has controls to show over it, and wherever the window system cannot read

@@ -99,8 +99,7 @@ void SurfaceBacking::Resize(QSize size, const QColor& fill) {
     // Without the memory to show it from, it is drawn and never shown.
     QImage grown = buffer ? QImage(buffer->data(), size.width(), size.height(), stride, QImage::Format_RGB32)
                           : QImage(size, QImage::Format_RGB32);
-    grown.fill(fill);
-    if (!image_.isNull()) CopyPixels(grown, QPoint(0, 0), image_, image_.rect() & grown.rect());
+    KeepIn(grown, fill);
     image_ = grown;
     buffer_ = std::move(buffer);  // the old one goes: the compositor keeps what it showed
     changed_.clear();
@@ -131,6 +130,8 @@ wl_surface* SurfaceBacking::ShownSurface() {
     if (surface && !surface_) {
         changed_.assign(1, Whole());
         scale_ = 0;
+        damageInBuffer_ =
+            wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
     }
     surface_ = surface;
     return surface_;
@@ -147,11 +148,9 @@ void SurfaceBacking::Present() {
         scale_ = scale;
     }
     wl_surface_attach(surface, buffer_->buffer(), 0, 0);
-    const bool inBuffer =
-        wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
     for (const QRect& r : changed_) {
-        const QRect d = inBuffer ? r : pixels::CoveringLogical(r, scale);
-        (inBuffer ? wl_surface_damage_buffer : wl_surface_damage)(surface, d.x(), d.y(), d.width(), d.height());
+        const QRect d = damageInBuffer_ ? r : pixels::CoveringLogical(r, scale);
+        (damageInBuffer_ ? wl_surface_damage_buffer : wl_surface_damage)(surface, d.x(), d.y(), d.width(), d.height());
     }
     wl_surface_commit(surface);
     wl_display_flush(shm_.display());

@@ -80,5 +80,6 @@ private:
     QObject presents_;  // the posted frames' receiver: they go with the backing
     WindowWatch watch_;
     wl_surface* surface_ = nullptr;
-    int scale_ = 0;  // the buffer scale the surface has
+    int scale_ = 0;                // the buffer scale the surface has
+    bool damageInBuffer_ = false;  // the surface takes damage in the buffer's pixels
 };
