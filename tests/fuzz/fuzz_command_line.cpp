@@ -68,6 +68,17 @@ bool Has(const std::vector<std::string>& args, std::initializer_list<const char*
     });
 }
 
+// The arguments that are options: the one after --window-id is its value, whatever it reads
+// ("--window-id -h" asks for no help).
+std::vector<std::string> Options(const std::vector<std::string>& args) {
+    std::vector<std::string> options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        options.push_back(args[i]);
+        if (args[i] == "--window-id" || args[i] == "-window-id") ++i;
+    }
+    return options;
+}
+
 std::string Joined(const std::vector<std::string>& args) {
     std::string text;
     for (std::size_t i = 0; i < args.size(); ++i) text += (i ? " " : "") + args[i];
@@ -81,14 +92,15 @@ bool OneCleanLine(const std::string& text) {
 }
 
 void CheckTranslation(const Input& in, const HostRequest& r) {
+    const std::vector<std::string> options = Options(in.args);
     switch (r.action) {
     case HostRequest::Action::Print:
-        Require(Has(in.args, {"--help", "-h", "--version"}));
+        Require(Has(options, {"--help", "-h", "--version"}));
         Require(!r.text.empty() && r.text.back() == '\n');
         return;
     case HostRequest::Action::AddToXScreenSaver:
         // Asked for in so many words, and never instead of help or version.
-        Require(Has(in.args, {"--add-to-xscreensaver"}) && !Has(in.args, {"--help", "-h", "--version"}));
+        Require(Has(options, {"--add-to-xscreensaver"}) && !Has(options, {"--help", "-h", "--version"}));
         return;
     case HostRequest::Action::Fail:
         Require(r.status != 0);
