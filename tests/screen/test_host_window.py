@@ -167,12 +167,20 @@ class HostWindowTest(unittest.TestCase):
                                      timeout=30, what="the tinted window")
         self.display.xdotool("windowsize", str(host.id), "640", "480").check_returncode()
         self.wait_embedded(host, (640, 480))
+        # The picture goes on moving and its trail stays, so what it has covered depends on when
+        # the screenshot comes; these points it reaches only seconds after the resize.
         shot = self.display.wait_for_screen(
             lambda s: all(s.pixel(ox + x, oy + y) == TINTED_WHITE
-                          for x, y in [(639, 479), (400, 100), (100, 400), (639, 0)]),
+                          for x, y in [(639, 0), (639, 240), (639, 479), (560, 479), (0, 479)]),
             timeout=30, what="the added area tinted")
-        self.assertEqual(shot.count(ox + 300, oy, ox + 640, oy + 480,
-                                    lambda c: c != TINTED_WHITE), 0)
+        # What does not depend on the time: the picture is taller than it can travel here, so in
+        # every column it crossed, it covered rows 180 to 199 and one run around them. Anything
+        # else in a column is the tinted desktop.
+        for x in range(640):
+            rows = [y for y in range(480) if shot.pixel(ox + x, oy + y) != TINTED_WHITE]
+            if rows:
+                self.assertEqual((len(rows), rows[0] <= 180, rows[-1] >= 199),
+                                 (rows[-1] - rows[0] + 1, True, True), "column %d" % x)
         self.end_with_sigterm(saver, host)
 
     def test_a_window_larger_than_the_screen_gets_a_saver_of_its_visible_part(self):
