@@ -133,13 +133,12 @@ class HostWindowTest(unittest.TestCase):
         self.wait_embedded(host, (700, 500))
 
         def backdrop_and_picture(shot):
-            # The picture starts at the top-left corner and moves right slowly; the right-hand
-            # edge of the window is backdrop for a while yet.
-            right = [shot.pixel(ox + 699, oy + y) for y in (0, 250, 499)]
-            bottom_right = shot.pixel(ox + 699, oy + 499)
+            # The picture starts at the top-left corner and its trail stays: it reaches the
+            # window's right-hand edge within seconds, these points of it only after 40 s or more.
+            edge = [shot.pixel(ox + 699, oy + y) for y in (0, 15, 490, 499)]
             picture = shot.count(ox + 20, oy + 20, ox + 120, oy + 200,
                                  lambda c: c != TINTED_WHITE)
-            return all(c == TINTED_WHITE for c in right + [bottom_right]) and picture > 10000
+            return all(c == TINTED_WHITE for c in edge) and picture > 10000
 
         shot = self.display.wait_for_screen(backdrop_and_picture, timeout=30,
                                             what="tinted window and the picture")
@@ -163,15 +162,17 @@ class HostWindowTest(unittest.TestCase):
         ox, oy = host.inner_origin()
         saver = self.display.start("--window-id", hex(host.id))
         self.wait_embedded(host, (300, 200))
-        self.display.wait_for_screen(lambda s: s.pixel(ox + 299, oy + 199) == TINTED_WHITE,
+        # Within a second the picture and its trail cover all of a window this small but the
+        # corner of 3 x 3 pixels at its top right.
+        self.display.wait_for_screen(lambda s: s.pixel(ox + 299, oy) == TINTED_WHITE,
                                      timeout=30, what="the tinted window")
         self.display.xdotool("windowsize", str(host.id), "640", "480").check_returncode()
         self.wait_embedded(host, (640, 480))
         # The picture goes on moving and its trail stays, so what it has covered depends on when
-        # the screenshot comes; these points it reaches only seconds after the resize.
+        # the screenshot comes; wherever it stood at the resize, it reaches every other point of
+        # the added area within 12 s, but these two corners of it not in a minute.
         shot = self.display.wait_for_screen(
-            lambda s: all(s.pixel(ox + x, oy + y) == TINTED_WHITE
-                          for x, y in [(639, 0), (639, 240), (639, 479), (560, 479), (0, 479)]),
+            lambda s: all(s.pixel(ox + x, oy + y) == TINTED_WHITE for x, y in [(639, 0), (0, 479)]),
             timeout=30, what="the added area tinted")
         # What does not depend on the time: the picture is taller than it can travel here, so in
         # every column it crossed, it covered rows 180 to 199 and one run around them. Anything
@@ -204,14 +205,15 @@ class HostWindowTest(unittest.TestCase):
                 self.display.set_desktop(Picture.filled(1024, 768, WALLPAPER), wallpaper=name,
                                          displayed=False)
                 self.addCleanup(self.display.run, "xprop", "-root", "-remove", name)
-                host = self.host(300, 200)
+                host = self.host(700, 500)
                 ox, oy = host.inner_origin()
                 saver = self.display.start("--window-id", hex(host.id))
-                self.wait_embedded(host, (300, 200))
-                shot = self.display.wait_for_screen(
-                    lambda s: s.pixel(ox + 299, oy + 199) == TINTED_WALLPAPER, timeout=30,
-                    what="the tinted wallpaper")
-                self.assertEqual(shot.pixel(ox + 299, oy + 5), TINTED_WALLPAPER)
+                self.wait_embedded(host, (700, 500))
+                # Corners that the picture's trail takes minutes to reach, if ever.
+                self.display.wait_for_screen(
+                    lambda s: all(s.pixel(ox + x, oy + y) == TINTED_WALLPAPER
+                                  for x, y in [(699, 0), (699, 499), (0, 499)]),
+                    timeout=30, what="the tinted wallpaper")
                 self.end_with_sigterm(saver, host)
                 self.display.run("xprop", "-root", "-remove", name).check_returncode()
                 host.close()
@@ -289,10 +291,11 @@ class HostWindowAt120DpiTest(unittest.TestCase):
         saver = display.start("--window-id", hex(host.id))
         wait_until(lambda: host.saver_children() == [(1002, 457, 0, 0)], timeout=30,
                    what="the saver at 1002x457")
-        # The picture starts in the top-left corner and needs seconds to reach the right edge.
+        # The picture starts in the top-left corner and its trail stays: it reaches the last
+        # column within seconds, these points of the last column and row only after 25 s or more.
         display.wait_for_screen(
             lambda shot: all(shot.pixel(ox + x, oy + y) == TINTED_WHITE
-                             for x, y in [(1001, 0), (1001, 200), (0, 456)]),
+                             for x, y in [(1001, 0), (1001, 456), (0, 456)]),
             timeout=30, what="the backdrop reaching the last column and row")
         saver.signal(signal.SIGTERM)
         self.assertEqual(saver.wait(timeout=20), 0)

@@ -35,10 +35,10 @@ def desktop():
 
 
 def tinted_desktop_and_picture(shot):
-    # The picture starts at the top-left corner and moves down the diagonal, seconds away from
-    # these places; all round it is the desktop of before, tinted.
-    backdrop = [((900, 100), GREY), ((1000, 400), GREY), ((100, 720), TEAL),
-                ((1000, 720), TEAL), ((60, 600), WHITE), ((300, 640), WHITE)]
+    # The picture starts at the top-left corner and its trail stays: it reaches these places
+    # only after 20 s or more. All round it is the desktop of before, tinted.
+    backdrop = [((1000, 40), GREY), ((900, 20), GREY), ((1000, 720), TEAL), ((400, 740), TEAL),
+                ((10, 370), WHITE)]
     if any(shot.pixel(x, y) != TINTED[c] for (x, y), c in backdrop):
         return False
     picture = shot.count(20, 20, 120, 250, lambda c: c != TINTED[WHITE])

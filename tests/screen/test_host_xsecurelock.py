@@ -26,9 +26,10 @@ LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\dT\S+ \d+ xsecurelock: ")
 
 def tinted_wallpaper_and_picture(shot):
     """The wallpaper under the tint, and the first picture over its top-left corner."""
-    # The picture starts at the top-left corner, seconds away from these places.
-    backdrop = [((900, 100), GREY), ((1000, 400), GREY), ((100, 720), TEAL),
-                ((1000, 720), TEAL), ((60, 600), WHITE), ((300, 640), WHITE)]
+    # The picture starts at the top-left corner and its trail stays: it reaches these places
+    # only after 20 s or more.
+    backdrop = [((1000, 40), GREY), ((900, 20), GREY), ((1000, 720), TEAL), ((400, 740), TEAL),
+                ((10, 370), WHITE)]
     if any(shot.pixel(x, y) != TINTED[c] for (x, y), c in backdrop):
         return False
     return shot.count(20, 20, 120, 250, lambda c: c != TINTED[WHITE]) > 20000

@@ -73,11 +73,14 @@ class BackdropTest(unittest.TestCase):
                                  "tinted desktop (%d frames)" % frames)
                 self.assertLess(inside_backdrop, inside * 0.02, "the picture's copies show")
 
-                # The table of colours, read where no copy of the picture lies.
+                # The table of colours, read where no copy of the picture lies. Which places
+                # those are depends on when the screenshot came: the trail stays, and covers some
+                # bands whole after 14 s. A band covered whole is left to the count above.
                 for i, (color, after) in enumerate(BANDS):
-                    x, y = i * band + band // 2, PANEL_TOP - 20
-                    self.assertFalse(covered[y * W + x])
-                    self.assertEqual(shot.pixel(x, y), after, "band %s" % (color,))
+                    x1 = W if i == len(BANDS) - 1 else (i + 1) * band
+                    seen = {shot.pixel(x, y) for y in range(0, PANEL_TOP, 4)
+                            for x in range(i * band + 2, x1 - 2, 4) if not covered[y * W + x]}
+                    self.assertIn(seen, ({after}, set()), "band %s" % (color,))
                 # The panel lies under the saver, tinted like the rest of the desktop.
                 self.assertEqual(shot.pixel(W - 5, H - 5), tinted((192, 192, 192)))
 

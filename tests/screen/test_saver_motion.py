@@ -54,11 +54,16 @@ class MotionTest(unittest.TestCase):
             lx0, ly0, lx1, ly1 = coverage.rects[frames - 1]
             self.assertEqual(ly1 - ly0, round(4600 / twips_per_pixel))
             self.assertEqual(lx1 - lx0, round(3200 / twips_per_pixel))
+            # Copies that come back left cover the first one's left edge, row by row, the more
+            # the later the shot: it is read on a row that none of them has reached.
             first = coverage.rects[0]
-            self.assertFalse(backdrop[(first[1] + 50) * W + first[0]],
-                             "the first copy's left strip is still there")
-            self.assertTrue(backdrop[(first[1] + 50) * W + first[0] - 1],
-                            "and nothing left of it")
+            row = next((y for y in range(first[1] + 2, first[3] - 2)
+                        if not any(x0 <= first[0] < x1 + 1 and y0 - 2 <= y < y1 + 2
+                                   for x0, y0, x1, y1 in coverage.rects[1:frames])), None)
+            self.assertIsNotNone(row, "a row of the first copy's left edge that no later copy "
+                                 "covers (%d frames)" % frames)
+            self.assertFalse(backdrop[row * W + first[0]], "the first copy's left strip is still there")
+            self.assertTrue(backdrop[row * W + first[0] - 1], "and nothing left of it")
 
             d.xdotool("key", "space")
             self.assertEqual(ended(d, saver), 0)

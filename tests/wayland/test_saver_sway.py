@@ -23,6 +23,8 @@ SECOND = Output("800x600", (1024, 0), GREY)
 # Where the pointer waits while the desktop is taken: sway's headless outputs draw the cursor
 # into their pictures, so the snapshot shows it there, under the tint.
 POINTER_AT = (1000, 740)
+# A point of the primary output that the picture's trail, which stays, reaches only after 45 s.
+LATE = (1000, 40)
 
 
 def tinted(rgb):
@@ -38,7 +40,7 @@ def start_saver(sway, pointer, args=("/S",)):
     pointer.move_to(*POINTER_AT)
     saver = sway.start(VELQUINE, list(args), env={"QT_QPA_PLATFORM": None, "XDG_SESSION_TYPE": None})
     wait_until(lambda: len(saver_windows(sway)) == len(sway.outputs()), 30, what="a saver window on each output")
-    sway.wait_for_screen(lambda s: s.pixel(600, 700) == tinted(WHITE), "HEADLESS-1", what="the tinted desktop")
+    sway.wait_for_screen(lambda s: s.pixel(*LATE) == tinted(WHITE), "HEADLESS-1", what="the tinted desktop")
     return saver
 
 
@@ -72,7 +74,8 @@ class SaverOnSway(unittest.TestCase):
         self.assertEqual((windows["HEADLESS-2"].rect["width"], windows["HEADLESS-2"].rect["height"]), (800, 600))
         first = self.sway.screenshot("HEADLESS-1")
         second = self.sway.screenshot("HEADLESS-2")
-        for x, y in ((600, 700), (1023, 0), (500, 767)):
+        # Points that the picture's trail reaches only after 20 s or more, if ever.
+        for x, y in (LATE, (1023, 0), (500, 767)):
             self.assertEqual(first.pixel(x, y), tinted(WHITE), "primary at %d, %d" % (x, y))
         for x, y in ((0, 0), (799, 599), (400, 300)):
             self.assertEqual(second.pixel(x, y), tinted(GREY), "second output at %d, %d" % (x, y))
@@ -94,13 +97,14 @@ class SaverOnSway(unittest.TestCase):
     def test_the_pointer_is_hidden_and_moves_of_one_pixel_keep_the_saver(self):
         before = self.sway.screenshot("HEADLESS-1")
         saver = start_saver(self.sway, self.pointer)
-        self.pointer.move_to(700, 300)
+        # Where the picture's trail comes only after 25 s: all the backdrop but a pointer.
+        self.pointer.move_to(940, 20)
         for _ in range(6):
             self.pointer.send("move 1 0", "move 0 1")
         time.sleep(0.5)
         self.assertTrue(saver.running(), "moves of a pixel keep it")
         shot = self.sway.screenshot("HEADLESS-1")
-        area = (690, 290, 740, 340)
+        area = (930, 10, 980, 60)
         self.assertEqual(shot.count(*area, lambda p: p != tinted(WHITE)), 0, "no pointer over the saver")
         self.pointer.send("move 3 0")
         self.assertEqual(ended(saver), 0)
@@ -142,7 +146,8 @@ class ScaledOutput(unittest.TestCase):
         with Sway([Output("1024x768", (0, 0), WHITE, scale=2)]) as sway, sway.pointer() as pointer:
             pointer.move_to(500, 370)
             saver = sway.start(VELQUINE, ["/S"], env={"QT_QPA_PLATFORM": None, "XDG_SESSION_TYPE": None})
-            sway.wait_for_screen(lambda s: s.pixel(100, 700) == tinted(WHITE), "HEADLESS-1", what="the tinted desktop")
+            # A point that the picture's trail (613 pixels tall here) reaches only after 40 s.
+            sway.wait_for_screen(lambda s: s.pixel(8, 760) == tinted(WHITE), "HEADLESS-1", what="the tinted desktop")
             pointer.move_to(200, 200)
             for _ in range(6):
                 pointer.send("move 1 0")

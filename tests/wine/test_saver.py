@@ -49,12 +49,28 @@ class WineSaverTest(WineCase, unittest.TestCase):
                                             what="%s at %d, %d" % (rgb, x, y))
 
     def test_the_desktop_is_masked_with_the_tint(self):
+        expected = Picture.filled(W, H, (0, 0, 0))
+        for i, (_, after) in enumerate(BANDS):
+            expected.fill(i * W // 9, 0, (i + 1) * W // 9, H, after)
+        started = time.monotonic()
         saver = self.start_saver(banded_desktop())
-        # The bottom row: the picture reaches it only after a few seconds.
-        shot = self.wait_for_pixel(W - 1, H - 1, BANDS[-1][1])
+        # The bottom-right corner: the picture reaches it only after 14 s.
+        self.wait_for_pixel(W - 1, H - 1, BANDS[-1][1])
+        with frozen(saver):
+            elapsed = time.monotonic() - started
+            shot = self.display.screenshot()
+        # The picture's trail stays and covers some bands whole after 5 s, so each band is read
+        # wherever none of the copies on this shot lies.
+        backdrop = backdrop_mask(shot, expected)
+        frames, coverage = fit_frames(shot, backdrop, (W * TWIPS, H * TWIPS), TWIPS, int(elapsed / 0.02) + 5)
+        covered = coverage.mask(frames)
         for i, (before, after) in enumerate(BANDS):
-            x = i * W // 9 + W // 18
-            self.assertEqual(shot.pixel(x, H - 3), after, "band %d, %s before" % (i, before))
+            wrong = sum(1 for y in range(H) for x in range(i * W // 9, (i + 1) * W // 9)
+                        if not covered[y * W + x] and not backdrop[y * W + x])
+            self.assertEqual(wrong, 0, "band %d, %s before: pixels off the picture's path not %s (%d frames)"
+                             % (i, before, after, frames))
+        _, inside_backdrop, inside = compare(backdrop, covered)
+        self.assertLess(inside_backdrop, inside * 0.02, "the copies and their trail show")
         self.wine.key("space")
         self.assertEqual(saver.wait(), 0)
 
