@@ -33,16 +33,14 @@ def _read_callgrind(path):
             if line.startswith("positions:"):
                 positions = len(line.split()) - 1
                 continue
-            m = re.match(r"(c?ob|c?fl|c?fn|fi|fe)=(.*)", line)
+            # An object is named in full once, as "(id) path", by ob= or cob=, then by its id.
+            m = re.match(r"(c?ob)=(?:\((\d+)\))?\s*(.*)", line)
             if m:
-                key, value = m.group(1).lstrip("c"), m.group(2)
-                named = re.match(r"\((\d+)\)\s*(.*)", value)
-                if named:
-                    if named.group(2):
-                        names[(key, named.group(1))] = named.group(2)
-                    value = names.get((key, named.group(1)), value)
-                if m.group(1) == "ob":
-                    ob = os.path.basename(value)
+                key, number, path = m.groups()
+                if number and path:
+                    names[number] = path
+                if key == "ob":
+                    ob = os.path.basename(names.get(number, path) if number else path)
                 continue
             if line.startswith("calls="):
                 call_follows = True  # the next line is the call's inclusive cost

@@ -10,21 +10,21 @@
 void ImageBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen) {
     const QRect box = area & Whole();
     if (box.isEmpty()) return;
-    FillPixels(Target(), box, color, pen);
+    FillPixels(image_, box, color, pen);
     Changed(box);
 }
 
 void ImageBacking::Draw(const QtImage& image, const QRect& target) {
     const QRect area = target & Whole();
     if (area.isEmpty()) return;
-    CopyPixels(Target(), area.topLeft(), image.ScaledTo(target.size()), area.translated(-target.topLeft()));
+    CopyPixels(image_, area.topLeft(), image.ScaledTo(target.size()), area.translated(-target.topLeft()));
     Changed(area);
 }
 
 void ImageBacking::Write(const QImage& pixels, QPoint at) {
     const QRect area = QRect(at, pixels.size()) & Whole();
     if (area.isEmpty()) return;
-    QPainter p(&Target());
+    QPainter p(&image_);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(area.topLeft(), pixels, area.translated(-at));
     p.end();
@@ -33,7 +33,7 @@ void ImageBacking::Write(const QImage& pixels, QPoint at) {
 
 void ImageBacking::KeepIn(QImage& grown, const QColor& fill) const {
     grown.fill(fill);
-    if (!Image().isNull()) CopyPixels(grown, QPoint(0, 0), Image(), Whole() & grown.rect());
+    if (!image_.isNull()) CopyPixels(grown, QPoint(0, 0), image_, Whole() & grown.rect());
 }
 
 void MemoryBacking::Resize(QSize size, const QColor& fill) {

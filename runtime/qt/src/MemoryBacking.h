@@ -13,18 +13,16 @@ public:
     void Draw(const QtImage& image, const QRect& target) override;
     void Write(const QImage& pixels, QPoint at) override;
     bool Copy(const ServerSource&, const QRect&, QPoint) override { return false; }
-    QImage Read(const QRect& area) override { return Image().copy(area & Whole()); }
+    QImage Read(const QRect& area) override { return image_.copy(area & Whole()); }
 
 protected:
-    // The whole image as drawn so far.
-    virtual const QImage& Image() const = 0;
-    // The image to draw into.
-    virtual QImage& Target() = 0;
     // `area` was drawn.
     virtual void Changed(const QRect& area) = 0;
-    QRect Whole() const { return Image().rect(); }
+    QRect Whole() const { return image_.rect(); }
     // `grown`, a resize's new image, filled with `fill` and holding what the image held.
     void KeepIn(QImage& grown, const QColor& fill) const;
+
+    QImage image_;  // the whole image as drawn so far
 };
 
 // For a window that has controls to show over it, and wherever the window system cannot read
@@ -39,9 +37,6 @@ public:
     bool PaintsOnScreen() const override { return false; }
 
 private:
-    const QImage& Image() const override { return image_; }
-    QImage& Target() override { return image_; }
     void Changed(const QRect& area) override;
     BackingWindow& window_;
-    QImage image_;
 };

@@ -64,8 +64,6 @@ public:
 private:
     SurfaceBacking(SurfaceShm& shm, BackingWindow& window) : shm_(shm), window_(window) {}
 
-    const QImage& Image() const override { return image_; }
-    QImage& Target() override { return image_; }
     void Changed(const QRect& area) override;
     // Shows what was drawn since the last frame, once the window shows.
     void Present();
@@ -73,8 +71,8 @@ private:
 
     SurfaceShm& shm_;
     BackingWindow& window_;
+    // image_ lies over the buffer's memory, else over memory of its own.
     std::unique_ptr<ShmBuffer> buffer_;  // null where the memory could not be had
-    QImage image_;                       // over the buffer's memory, else of its own
     std::vector<QRect> changed_;         // drawn since the last frame
     bool presentPosted_ = false;
     QObject presents_;  // the posted frames' receiver: they go with the backing
