@@ -33,7 +33,7 @@ void Drain() {
 // handle, so one that the starting program left blocked is let through.
 const bool caught = [] {
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

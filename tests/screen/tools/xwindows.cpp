@@ -11,6 +11,7 @@
 //       it holds the root, and "framed 0xID" for each window.
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

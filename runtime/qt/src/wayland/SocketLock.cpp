@@ -17,7 +17,7 @@ namespace {
 int OpenLockFile(const std::string& path) {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) return -1;
-    struct stat st {};
+    struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
         close(fd);
         return -1;
@@ -47,8 +47,7 @@ bool SocketLock::OpenFiles() {
     opened_ = true;
     std::string why;
     const std::string socket = WaylandSocketPath(why);
-    struct stat st {
-    }, folder{};
+    struct stat st{}, folder{};
     if (socket.empty() || stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
     const std::string dir = socket.substr(0, socket.rfind('/'));
     if (lstat(dir.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == getuid() &&

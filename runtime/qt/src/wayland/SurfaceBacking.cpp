@@ -110,8 +110,7 @@ void SurfaceBacking::Changed(const QRect& area) {
     AddRect(changed_, area);
     if (presentPosted_) return;
     presentPosted_ = true;
-    QMetaObject::invokeMethod(
-        &presents_, [this] { Present(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&presents_, [this] { Present(); }, Qt::QueuedConnection);
 }
 
 void SurfaceBacking::Paint(const QRegion& logicalArea) {
