@@ -55,6 +55,15 @@ private:
     ScreenHold hold_;
 };
 
+// A window over the whole of `screen`. Where Qt makes a screen of each monitor (Qt 6.8 and
+// later), a window placed on another screen than its own is moved there first: Qt would
+// otherwise move it, and give it back the size it had, once the place named the other screen.
+void PlaceOn(QWidget& window, QScreen& screen) {
+    window.winId();
+    if (QWindow* handle = window.windowHandle()) handle->setScreen(&screen);
+    window.setGeometry(screen.geometry());
+}
+
 }  // namespace
 
 std::unique_ptr<WindowSystem> MakeX11WindowSystem() { return std::make_unique<X11WindowSystem>(); }
@@ -88,13 +97,13 @@ bool X11WindowSystem::Cover(QWidget& window) {
         return true;
     }
     if (!AnyMonitorActive(X11Connection())) return false;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->geometry());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) PlaceOn(window, *screen);
     return true;
 }
 
 bool X11WindowSystem::PanelsOverOtherMonitors() const { return OnXcb(); }
 
-void X11WindowSystem::CoverMonitor(QWidget& panel, QScreen& screen) { panel.setGeometry(screen.geometry()); }
+void X11WindowSystem::CoverMonitor(QWidget& panel, QScreen& screen) { PlaceOn(panel, screen); }
 
 std::unique_ptr<WindowSystem::Hold> X11WindowSystem::HoldScreen(QWidget& window, Windows windows) {
     if (!OnXcb()) {
