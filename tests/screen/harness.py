@@ -331,6 +331,7 @@ ONLINE = ["unshare", "--net", "--", "sh", "-c",
           'ip link set lo up && ip route add default dev lo && exec "$0" "$@"']
 
 _BROWSER = """#!/bin/sh
+env > "$0.env"
 printf '%s\\n' "$@" > "$0.tmp" && mv "$0.tmp" "$0.args"
 """
 
@@ -378,3 +379,8 @@ class BrowserStandIn:
         wait_until(lambda: os.path.exists(recorded), timeout, what="the browser started")
         with open(recorded) as f:
             return f.read().splitlines()
+
+    def environment(self):
+        """The environment the browser was started with (once wait_for_arguments returned)."""
+        with open(self._script + ".env") as f:
+            return dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)

@@ -53,8 +53,12 @@ class OneCopyLockTest(unittest.TestCase):
     def test_every_spelling_of_the_display_and_every_environment_share_one_lock(self):
         d = self.display
         number = d.name.lstrip(":")
-        environments = [{"DISPLAY": spelling} for spelling in
-                        (":%s.0" % number, "unix:" + number, "unix:%s.0" % number, "unix/:" + number)]
+        # Every spelling that the platform's X library takes: libxcb 1.17 no longer reads
+        # "unix:N" (the X clients of such a system cannot open it either).
+        spellings = (":%s.0" % number, "unix:" + number, "unix:%s.0" % number, "unix/:" + number)
+        taken = [s for s in spellings if d.run("xdpyinfo", "-display", s).returncode == 0]
+        self.assertIn(":%s.0" % number, taken)
+        environments = [{"DISPLAY": spelling} for spelling in taken]
         environments += [{"XDG_RUNTIME_DIR": None}, {"XDG_RUNTIME_DIR": self.folder()},
                          {"XDG_RUNTIME_DIR": self.folder(0o755)},
                          {"XDG_RUNTIME_DIR": self.link_to_a_folder()},

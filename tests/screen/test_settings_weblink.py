@@ -61,9 +61,16 @@ class WebSiteButton(unittest.TestCase):
 
     def test_online_xdg_open_hands_the_page_to_the_browser_and_the_box_stays(self):
         with BrowserStandIn() as browser:
-            program, window = self.open_box(ONLINE, browser.env)
+            # A C locale, under which the program chooses UTF-8 characters for Qt.
+            env = dict(browser.env, LANG=None, LC_ALL=None, LC_CTYPE=None)
+            program, window = self.open_box(ONLINE, env)
             self.click_web_site(window)
             self.assertEqual(browser.wait_for_arguments(), [URL])
+            # The browser gets the user's environment, not what the program set for Qt.
+            seen = browser.environment()
+            for name in ("LC_CTYPE", "LC_ALL", "QT_NO_GLIB", "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"):
+                self.assertNotIn(name, seen)
+            self.assertEqual(seen["QT_QPA_PLATFORM"], "xcb")
             self.assertTrue(program.running())
             self.assertEqual(self.display.find_windows(TITLE), [window])
             self.assertEqual(self.display.find_windows(MESSAGE), [])

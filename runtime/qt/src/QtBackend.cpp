@@ -2,11 +2,11 @@
 #include "QtBackend.h"
 
 #include "DevicePixels.h"
+#include "QtEnvironment.h"
 #include "QtWindow.h"
 #include "Signals.h"
 #include "qtbackend/QtImage.h"
 
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFont>
@@ -141,20 +141,14 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     if (!system_) system_ = ChooseWindowSystem(host);
     if (!system_->CanOpen(host, failure)) return false;
     // Qt's own event dispatcher, not GLib's: a frame's wait costs a fraction as much.
-    const bool glibChosen = qEnvironmentVariableIsSet("QT_NO_GLIB");
-    if (!glibChosen) qputenv("QT_NO_GLIB", "1");
+    SetForQtUnlessSet("QT_NO_GLIB", "1");
     // Qt's accessibility bridge asks for the session bus when it starts; with no bus running,
     // D-Bus would start one for the program and leave it behind. An address that names no
     // transport makes the ask fail at once.
-    const bool busChosen = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
-    if (!busChosen) qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    SetForQtUnlessSet("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    UseUtf8Characters();
     qtHandler = qInstallMessageHandler(QuietMessages);
     app_ = std::make_unique<QApplication>(argc, argv);
-    system_->Opened();
-    QAccessible::isActive();  // the bridge starts now, under that address
-    // What the programs that we start (the web page's opener) see is the user's own.
-    if (!glibChosen) qunsetenv("QT_NO_GLIB");
-    if (!busChosen) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QApplication::setQuitOnLastWindowClosed(false);
     QFont font("Liberation Sans");
     font.setPointSizeF(8.25);

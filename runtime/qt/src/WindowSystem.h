@@ -29,8 +29,6 @@ public:
     // not, one line for the user in `failure`. Sets what Qt needs to open this platform, and
     // to run in `host`, a screen-saver host's window (or None).
     virtual bool CanOpen(NativeWindow host, std::string& failure) = 0;
-    // Right after the application object is made.
-    virtual void Opened() {}
     // After it: from now on the program runs in `host`; false, with the line, when there is no
     // such window.
     virtual bool UseHost(NativeWindow host, std::string& failure) = 0;

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The Linux opener: xdg-open, started directly from an argument vector (no shell in between)
-// and detached by Qt's double fork, so it outlives us and never lingers as our zombie.
+// and detached by Qt's double fork, so it outlives us and never lingers as our zombie. It gets
+// the user's environment, not what the program set for Qt.
 #include "ShellPolicy.h"
+#include "base/UserEnvironment.h"
 #include "winapi/shell32.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +49,16 @@ INT PlatformOpen(HWND, LPCSTR operation, LPCSTR file, LPCSTR directory, INT) {
         target = info.absoluteFilePath();
     }
 
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {target}, workingDirectory)) return SE_ERR_NOASSOC;
+    QProcessEnvironment environment;
+    for (const std::string& entry : UserEnvironment()) {
+        const QString text = QString::fromLocal8Bit(entry);
+        environment.insert(text.section(u'=', 0, 0), text.section(u'=', 1));
+    }
+    QProcess opener;
+    opener.setProgram(QStringLiteral("xdg-open"));
+    opener.setArguments({target});
+    opener.setWorkingDirectory(workingDirectory);
+    opener.setProcessEnvironment(environment);
+    if (!opener.startDetached()) return SE_ERR_NOASSOC;
     return Started;
 }

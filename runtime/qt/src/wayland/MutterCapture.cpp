@@ -10,7 +10,6 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QObject>
 #include <QTimer>
 
@@ -24,18 +23,6 @@ const QString kCast = QStringLiteral("org.gnome.Mutter.ScreenCast");
 const QString kSession = QStringLiteral("org.gnome.Mutter.ScreenCast.Session");
 const QString kStream = QStringLiteral("org.gnome.Mutter.ScreenCast.Stream");
 const QString kDisplayConfig = QStringLiteral("org.gnome.Mutter.DisplayConfig");
-
-// The user's bus address, never one that would start a bus (D-Bus' autolaunch); unlike KWin's,
-// the bus in the runtime folder when the environment names none, as GNOME's session keeps it.
-QString MutterBusAddress() {
-    QStringList chosen = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").split(u';', Qt::SkipEmptyParts);
-    chosen.removeIf([](const QString& a) { return a.startsWith(QStringLiteral("autolaunch:")); });
-    if (!chosen.isEmpty()) return chosen.join(u';');
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString socket = runtime + QStringLiteral("/bus");
-    if (!runtime.isEmpty() && QFileInfo(socket).exists()) return QStringLiteral("unix:path=") + socket;
-    return {};
-}
 
 // A connection of its own: Qt's shared session bus may have been opened, and have failed,
 // under the address the program sets while Qt starts. Closing it ends, in mutter, whatever
@@ -195,11 +182,13 @@ std::optional<std::vector<OutputShot>> Record(Bus& bus, const QString& session, 
 
 std::optional<std::vector<OutputShot>> MutterCapture::Capture(std::chrono::milliseconds limit, std::string& why) {
     const Clock::time_point deadline = Clock::now() + limit;
-    const QString address = MutterBusAddress();
-    if (address.isEmpty()) {
+    std::string noBus;
+    const std::optional<QString> found = SessionBusAddress(noBus);
+    if (!found) {
         why = "no session bus";
         return std::nullopt;
     }
+    const QString address = *found;
     // Qt's connect to a bus that takes no connection would wait far past the limit.
     if (!SessionBusAnswers(address, deadline, why)) {
         // Its waits end with the last whole millisecond of the limit.

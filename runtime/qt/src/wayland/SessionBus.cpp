@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "SessionBus.h"
 
+#include "base/UserEnvironment.h"
+
 #include <QByteArray>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <poll.h>
@@ -69,18 +72,17 @@ bool Answers(const sockaddr_un& where, socklen_t length, Clock::time_point deadl
 }  // namespace
 
 std::optional<QString> SessionBusAddress(std::string& why) {
-    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (address.isEmpty()) {
-        why = "no session bus: DBUS_SESSION_BUS_ADDRESS is not set";
-        return std::nullopt;
-    }
-    for (const QString& transport : address.split(';', Qt::SkipEmptyParts)) {
-        if (transport.startsWith("autolaunch:")) {
-            why = "no session bus: DBUS_SESSION_BUS_ADDRESS names none running (autolaunch)";
-            return std::nullopt;
-        }
-    }
-    return address;
+    const std::optional<std::string> named = UserVariable("DBUS_SESSION_BUS_ADDRESS");
+    QStringList chosen = QString::fromStdString(named.value_or("")).split(u';', Qt::SkipEmptyParts);
+    chosen.removeIf([](const QString& a) { return a.startsWith(QStringLiteral("autolaunch:")); });
+    if (!chosen.isEmpty()) return chosen.join(u';');
+    // A session that names no bus keeps it in the runtime folder (systemd's user bus).
+    const std::optional<std::string> runtime = UserVariable("XDG_RUNTIME_DIR");
+    const QString socket = QString::fromStdString(runtime.value_or("")) + QStringLiteral("/bus");
+    if (runtime && !runtime->empty() && QFileInfo(socket).exists()) return QStringLiteral("unix:path=") + socket;
+    why = named ? "no session bus: DBUS_SESSION_BUS_ADDRESS names none running (autolaunch)"
+                : "no session bus: DBUS_SESSION_BUS_ADDRESS is not set";
+    return std::nullopt;
 }
 
 bool SessionBusAnswers(const QString& address, Clock::time_point deadline, std::string& why) {

@@ -9,8 +9,9 @@
 #include <optional>
 #include <string>
 
-// The address in DBUS_SESSION_BUS_ADDRESS; nothing, with the reason in `why`, when it is not
-// set or names no running bus (autolaunch).
+// The user's bus: the address in DBUS_SESSION_BUS_ADDRESS, without the transports that would
+// start a bus (autolaunch), else the bus in the runtime folder; nothing, with the reason in
+// `why`, when there is neither.
 std::optional<QString> SessionBusAddress(std::string& why);
 
 // Whether a bus at `address` takes a connection and answers its first words before

@@ -3,13 +3,13 @@
 
 #include "KWinCapture.h"
 #include "MutterCapture.h"
+#include "QtEnvironment.h"
 #include "ScreencopyCapture.h"
 #include "WaylandLink.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QLibraryInfo>
-#include <QOpenGLContext>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -80,28 +80,12 @@ bool WaylandWindowSystem::CanOpen(NativeWindow, std::string& failure) {
         failure = "Qt's Wayland platform is not installed (package qt6-wayland)";
         return false;
     }
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "wayland");
-        platformSet_ = true;
-    }
+    SetForQtUnlessSet("QT_QPA_PLATFORM", "wayland");
     // Every window draws with Qt's raster engine into wl_shm buffers; Qt's default client
     // buffer integration would load EGL and, with no GPU, Mesa's software renderer (some 50 MB
     // resident) for nothing. A name that names no integration leaves Qt without one.
-    if (!qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")) {
-        qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
-        integrationSet_ = true;
-    }
+    SetForQtUnlessSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
     return true;
-}
-
-// What the programs that we start (the web page's opener) see is the user's own.
-void WaylandWindowSystem::Opened() {
-    if (platformSet_) qunsetenv("QT_QPA_PLATFORM");
-    if (integrationSet_) {
-        // Qt reads it when it is first asked what OpenGL it offers, which is now.
-        QOpenGLContext::supportsThreadedOpenGL();
-        qunsetenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION");
-    }
 }
 
 bool WaylandWindowSystem::UseHost(NativeWindow, std::string& failure) {

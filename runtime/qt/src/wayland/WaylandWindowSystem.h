@@ -15,7 +15,6 @@ class WaylandWindowSystem : public WindowSystem {
 public:
     WaylandWindowSystem();
     bool CanOpen(NativeWindow host, std::string& failure) override;
-    void Opened() override;
     bool UseHost(NativeWindow host, std::string& failure) override;
     bool InHost() const override { return false; }
     QSize HostPixelSize() override { return {}; }
@@ -36,6 +35,4 @@ private:
     SocketLock lock_;
     std::unique_ptr<SurfaceShm> shm_;  // made for the first backing
     bool shmAsked_ = false;
-    bool platformSet_ = false;     // QT_QPA_PLATFORM is ours, for the application object only
-    bool integrationSet_ = false;  // and so is QT_WAYLAND_CLIENT_BUFFER_INTEGRATION
 };

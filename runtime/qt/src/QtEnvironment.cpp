@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#include "QtEnvironment.h"
+
+#include "base/UserEnvironment.h"
+
+#include <langinfo.h>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool Utf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// The locale's name without its character set and modifier ("de_DE.ISO-8859-1@euro": "de_DE").
+std::string Language(const char* locale) {
+    std::string name = locale ? locale : "C";
+    name = name.substr(0, name.find_first_of(".@"));
+    return name.empty() ? "C" : name;
+}
+
+}  // namespace
+
+void SetForQtUnlessSet(const char* name, const char* value) {
+    const char* set = std::getenv(name);
+    if (!set || !*set) SetForProgram(name, value);
+}
+
+void UseUtf8Characters() {
+    std::setlocale(LC_ALL, "");
+    if (Utf8()) return;
+    std::string chosen;
+    for (const std::string& candidate :
+         {Language(std::setlocale(LC_CTYPE, nullptr)) + ".UTF-8", std::string("C.UTF-8")})
+        if (std::setlocale(LC_CTYPE, candidate.c_str()) && Utf8()) {
+            chosen = candidate;
+            break;
+        }
+    if (chosen.empty()) return;  // no UTF-8 locale at all: Qt says so itself
+    // Qt reads the locale from the environment again: LC_ALL, where set, names every part.
+    const char* all = std::getenv("LC_ALL");
+    SetForProgram(all && *all ? "LC_ALL" : "LC_CTYPE", chosen.c_str());
+}

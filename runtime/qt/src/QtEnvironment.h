@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// What Qt must find in the process's environment when its application object is made. Set
+// before Qt starts, while no other thread runs, and kept for good (see base/UserEnvironment.h):
+// the programs that the program starts get the user's own environment.
+
+// Sets `name` for Qt unless the user set it.
+void SetForQtUnlessSet(const char* name, const char* value);
+
+// Qt needs a UTF-8 locale for its texts; under another (the C locale of a saver that a host
+// starts with a bare environment) it chooses one itself and says so on stderr. This chooses the
+// same one quietly: the user's locale with UTF-8 for its characters, else C.UTF-8.
+void UseUtf8Characters();
