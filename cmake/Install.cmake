@@ -8,6 +8,19 @@ find_program(VELQUINE_GZIP gzip REQUIRED)
 
 set(VELQUINE_MAINTAINER "velquine developers <velquine@brivantel.example>")
 
+# The Debian package, built for the Debian release it is built on: its version says which
+# (1.1.0+deb12, 1.1.0+deb13), so that the two can be told apart and an upgrade of the system
+# brings the newer release's build. Elsewhere the version is the project's.
+set(VELQUINE_PACKAGE_VERSION ${PROJECT_VERSION})
+if(EXISTS /etc/os-release)
+  file(STRINGS /etc/os-release VELQUINE_OS_ID REGEX "^ID=")
+  file(STRINGS /etc/os-release VELQUINE_OS_VERSION REGEX "^VERSION_ID=")
+  string(REGEX REPLACE "^VERSION_ID=\"?([0-9]+)\"?$" "\\1" VELQUINE_OS_VERSION "${VELQUINE_OS_VERSION}")
+  if(VELQUINE_OS_ID STREQUAL "ID=debian" AND VELQUINE_OS_VERSION MATCHES "^[0-9]+$")
+    set(VELQUINE_PACKAGE_VERSION "${PROJECT_VERSION}+deb${VELQUINE_OS_VERSION}")
+  endif()
+endif()
+
 # Directories made by the installation get the same modes whatever the umask of whoever builds,
 # so the package's are always 755.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -71,7 +84,7 @@ set(VELQUINE_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc)
 add_custom_command(OUTPUT ${VELQUINE_CHANGELOG}.gz
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/debian-changelog
-    ${CMAKE_SOURCE_DIR}/CHANGELOG.md --version ${PROJECT_VERSION}
+    ${CMAKE_SOURCE_DIR}/CHANGELOG.md --version ${PROJECT_VERSION} --package-version ${VELQUINE_PACKAGE_VERSION}
     --maintainer ${VELQUINE_MAINTAINER} --output ${VELQUINE_CHANGELOG}
   COMMAND ${VELQUINE_GZIP} -9nf ${VELQUINE_CHANGELOG}
   DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/scripts/debian-changelog
@@ -94,13 +107,20 @@ endif()
 install(FILES assets/velquine.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   OPTIONAL)
 
-# The Debian package. Depends lists what the program needs at run time: the libraries it links
-# (the package test checks them against dpkg-shlibdeps), Qt's X11 platform plugin, the font it
-# draws its texts in and xdg-open for the web-site button; and Qt's exact version, since the
-# Wayland backing asks Qt's platform interface, whose layout only that version keeps.
+# Depends lists what the program needs at run time: the libraries it links, as dpkg-shlibdeps
+# names them on this release; Qt's X11 and Wayland platform plugins, the font it draws its
+# texts in and xdg-open for the web-site button; and Qt's exact version, since the Wayland
+# backing asks Qt's platform interface, whose layout only that version keeps (the virtual
+# package that says so is qt6-base-abi up to Qt 6.4, qt6-base-private-abi from 6.5).
+execute_process(COMMAND dpkg-query -W -f=\${Provides}\\n libqt6core6 libqt6core6t64
+  OUTPUT_VARIABLE VELQUINE_QT_PROVIDES ERROR_QUIET)
+string(REGEX MATCH "qt6-base(-private)?-abi \\(= [^)]+\\)" VELQUINE_QT_ABI "${VELQUINE_QT_PROVIDES}")
+if(NOT VELQUINE_QT_ABI)
+  set(VELQUINE_QT_ABI "qt6-base-abi (= ${Qt6_VERSION})")
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velquine)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${VELQUINE_PACKAGE_VERSION})
 set(CPACK_PACKAGE_CONTACT ${VELQUINE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELQUINE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver: a picture bouncing over the tinted desktop")
@@ -113,8 +133,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libc6 (>= 2.34), libgcc-s1 (>= 3.4), libstdc++6 (>= 11), libqt6core6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6widgets6 (>= 6.4.0), libqt6dbus6 (>= 6.4.0), libxcb1, libxcb-randr0, libxcb-shm0, libwayland-client0, qt6-qpa-plugins, qt6-wayland, fonts-liberation, xdg-utils, qt6-base-abi (= ${Qt6_VERSION})")
+  "qt6-qpa-plugins, qt6-wayland, fonts-liberation, xdg-utils, ${VELQUINE_QT_ABI}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
 # The maintainer scripts only take out the line that the 1.0.0 package added to xscreensaver's
 # system-wide list, a conffile of xscreensaver-data.

@@ -88,6 +88,19 @@ class DebianChangelogTest(unittest.TestCase):
         self.assertLessEqual(max(map(len, change_lines)), 80)
         self.assertIn("wrapped.", text, "no word is lost in the wrapping")
 
+    def test_the_newest_entry_carries_the_package_version_of_its_release(self):
+        result = self.convert(TWO_RELEASES, "1.1.0", "--package-version", "1.1.0+deb13")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([e["Version"] for e in self.parsed()], ["1.1.0+deb13", "1.0.0"])
+        for wrong in ("1.2.0+deb13", "1.1.0deb13", "1.1.0+"):
+            with self.subTest(wrong):
+                if os.path.exists(self.output):
+                    os.remove(self.output)
+                result = self.convert(TWO_RELEASES, "1.1.0", "--package-version", wrong)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn("is not the project's", result.stderr)
+                self.assertFalse(os.path.exists(self.output))
+
     def test_mistakes_in_changelog_md_fail_and_write_nothing(self):
         cases = [
             ("the project moved on", TWO_RELEASES, "1.2.0", "latest release is 1.1.0 but the project's version is 1.2.0"),

@@ -130,12 +130,15 @@ class PackageTest(unittest.TestCase):
         hack = os.path.join(self.root, "usr/libexec/xscreensaver/velquine")
         self.assertEqual(os.path.realpath(hack), os.path.join(self.root, "usr/bin/velquine"))
         out = run(hack, "--version")
-        self.assertEqual(out, "velquine %s\n" % self.field("Version"))
+        # The package's version is the program's, with the release it is built for (+deb13).
+        self.assertEqual(out, "velquine %s\n" % re.sub(r"\+deb\d+$", "", self.field("Version")))
 
     def test_depends_names_every_library_the_program_links_and_its_run_time_needs(self):
         depends = {d.split()[0] for d in self.field("Depends").split(", ")}
-        for needed in ("qt6-qpa-plugins", "qt6-wayland", "fonts-liberation", "xdg-utils", "qt6-base-abi"):
+        for needed in ("qt6-qpa-plugins", "qt6-wayland", "fonts-liberation", "xdg-utils"):
             self.assertIn(needed, depends)
+        # Qt's exact version, by the name this release's Qt gives it.
+        self.assertTrue(depends & {"qt6-base-abi", "qt6-base-private-abi"}, depends)
         # dpkg-shlibdeps wants a debian/control beside it; any will do.
         os.makedirs(os.path.join(self.work, "shlibs", "debian"), exist_ok=True)
         with open(os.path.join(self.work, "shlibs", "debian", "control"), "w") as f:
@@ -263,6 +266,11 @@ class PackageTest(unittest.TestCase):
         as far as xscreensaver's files go."""
         tree = os.path.join(self.work, "velquine-1.0.0")
         run("dpkg-deb", "-R", self.deb, tree)
+        control = os.path.join(tree, "DEBIAN", "control")
+        with open(control) as f:
+            text = f.read()
+        with open(control, "w") as f:
+            f.write(re.sub(r"^Version: .*$", "Version: 1.0.0", text, flags=re.M))
         for name in ("postinst", "postrm", "triggers"):
             shutil.copy(os.path.join(RELEASE_1_0_0, name), os.path.join(tree, "DEBIAN", name))
             os.chmod(os.path.join(tree, "DEBIAN", name), 0o755 if name != "triggers" else 0o644)
@@ -273,15 +281,18 @@ class PackageTest(unittest.TestCase):
     def in_copy_of_system(self, script):
         """Runs the shell script `script` as root in a copy of this system that lasts as long as
         the test: an overlay of / in a mount namespace of its own, where dpkg installs for real
-        and nothing outside changes."""
+        and nothing outside changes. The test's work folder is seen there as it is here, since
+        an overlay of / holds nothing of a /tmp that is a file system of its own (Debian 13)."""
         result = subprocess.run(
             ["unshare", "--mount", "sh", "-ec", """
                 mount -t overlay velquine-package -o "lowerdir=/,upperdir=$1/up,workdir=$1/work" "$1/root"
                 mount --rbind /dev "$1/root/dev"
                 mount -t proc proc "$1/root/proc"
                 mount -t tmpfs tmpfs "$1/root/run"
+                mkdir -p "$1/root$3"
+                mount --bind "$3" "$1/root$3"
                 exec chroot "$1/root" sh -ec "$2"
-                """, "sh", self.system_copy, script],
+                """, "sh", self.system_copy, script, self.work],
             capture_output=True, text=True, errors="replace", timeout=300,
             env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
         self.assertEqual(result.returncode, 0, script + "\n" + result.stdout + result.stderr)
@@ -296,7 +307,7 @@ class PackageTest(unittest.TestCase):
         for name in ("up", "work", "root"):
             os.mkdir(os.path.join(self.system_copy, name))
         listed = os.path.join(APP_DEFAULTS, "XScreenSaver-nogl")
-        original = os.path.join(self.system_copy, "XScreenSaver-nogl")   # kept in the copy
+        original = os.path.join(self.work, "XScreenSaver-nogl")   # kept beside the copy
 
         def verify():
             return self.in_copy_of_system("dpkg --verify xscreensaver-data || true")
@@ -324,12 +335,19 @@ class PackageTest(unittest.TestCase):
         self.in_copy_of_system("dpkg --purge velquine >/dev/null")
         self.assertEqual(verify(), "")
 
-        # A new installation, and its removal, touch none of it.
+        # A new installation, and its removal, touch none of it; apt finds every dependency on
+        # this release, the installed files are as the package has them, and a purge leaves
+        # none of them.
+        self.in_copy_of_system("apt-get install -s --no-download %s" % self.deb)
         self.in_copy_of_system("dpkg -i %s >/dev/null && test -x /usr/bin/velquine" % self.deb)
         self.assertEqual(verify(), "")
+        self.assertEqual(self.in_copy_of_system("dpkg --verify velquine"), "")
         self.in_copy_of_system("dpkg --remove velquine >/dev/null && dpkg --purge velquine >/dev/null")
         self.assertEqual(verify(), "")
         the_list_as_it_was()
+        left = self.in_copy_of_system("for f in %s; do [ ! -e /$f ] || echo $f; done; "
+                                      "dpkg -s velquine 2>/dev/null || true" % " ".join(sorted(INSTALLED)))
+        self.assertEqual(left, "")
 
     def test_lintian_finds_no_error_and_no_warning(self):
         # Informational and pedantic tags are shown for the reader but do not fail the test.
@@ -395,9 +413,11 @@ class PackageTest(unittest.TestCase):
                                  "--format", "rfc822"))
         with open(os.path.join(SOURCE, "CHANGELOG.md"), encoding="utf-8") as f:
             released = re.findall(r"^## \[?(\d[^\]\s]*)", f.read(), re.M)
-        self.assertEqual([e["Version"] for e in entries], released)
+        # The newest entry is the package's own version: the release's with its Debian's.
         self.assertEqual(entries[0]["Version"], self.field("Version"),
                          "CHANGELOG.md's latest release is not the project's version")
+        self.assertEqual([re.sub(r"\+deb\d+$", "", entries[0]["Version"])] +
+                         [e["Version"] for e in entries[1:]], released)
         self.assertEqual({e["Maintainer"] for e in entries}, {MAINTAINER})
         self.assertEqual({e["Source"] for e in entries}, {"velquine"})
 
