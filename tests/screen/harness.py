@@ -13,6 +13,7 @@ by pixel.
 Waits are for conditions, with generous time limits: the machines are shared and slow.
 """
 
+import atexit
 import os
 import pwd
 import shutil
@@ -48,15 +49,27 @@ TEST_USER = "velquine-test"
 
 
 def ordinary_user():
-    """The user that tests run programs as where root would not do: this one, or one made for
-    the tests when run as root."""
+    """The user that tests run programs as where root would not do: this one, or, when run as
+    root, an account of the tests' own. Under ctest the account is made before the tests and
+    removed after them (account.py); a test run alone makes it and removes it at its end."""
     if os.getuid() != 0:
         return pwd.getpwuid(os.getuid())
     try:
         return pwd.getpwnam(TEST_USER)
     except KeyError:
-        subprocess.run(["useradd", "--create-home", "--shell", "/bin/sh", TEST_USER], check=True)
+        make_test_user()
+        atexit.register(remove_test_user)
         return pwd.getpwnam(TEST_USER)
+
+
+def make_test_user():
+    subprocess.run(["useradd", "--create-home", "--shell", "/bin/sh", TEST_USER], check=True,
+                   capture_output=True)
+
+
+def remove_test_user():
+    """Removes the account and its home, even while a process of it lingers."""
+    subprocess.run(["userdel", "--force", "--remove", TEST_USER], capture_output=True)
 
 
 def as_user_prefix(user):
