@@ -2,6 +2,7 @@
 #include "startup/XScreenSaverList.h"
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -256,28 +257,29 @@ std::optional<std::string> ReadFile(const fs::path& path) {
 }
 
 // A new file beside the old one, renamed over it: a reader sees the old or the new, never half.
+// On failure, `reason` says what could not be done and why, in the words of the system.
 bool Replace(const fs::path& target, const std::string& text, std::optional<fs::perms> mode, std::string& reason) {
     const fs::path fresh = target.string() + ".velquine-new";
+    bool made = false;  // only a file made here is taken away again
+    const auto fail = [&](const std::string& what, int number) {
+        reason = what + ": " + std::error_code(number, std::generic_category()).message();
+        std::error_code ignored;
+        if (made) fs::remove(fresh, ignored);
+        return false;
+    };
     {
+        errno = 0;
         std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        if (!out) return fail("cannot make a file in " + target.parent_path().string(), errno ? errno : EIO);
+        made = true;
         out << text;
         out.flush();
-        if (!out) {
-            reason = "cannot write " + fresh.string();
-            std::error_code ignored;
-            fs::remove(fresh, ignored);
-            return false;
-        }
+        if (!out) return fail("cannot write " + fresh.string(), errno ? errno : EIO);
     }
     std::error_code error;
     if (mode) fs::permissions(fresh, *mode, error);
     if (!error) fs::rename(fresh, target, error);
-    if (error) {
-        reason = error.message();
-        std::error_code ignored;
-        fs::remove(fresh, ignored);
-        return false;
-    }
+    if (error) return fail("cannot put the new list in its place", error.value());
     return true;
 }
 
@@ -317,7 +319,11 @@ int AddToXScreenSaver(const char* home, const std::string& systemDefaultsPath, c
     const fs::path target = exists ? fs::canonical(file, error) : file;
     std::string reason;
     if (error || !Replace(target, edit.text, exists ? std::optional(status.permissions()) : std::nullopt, reason)) {
-        err << "velquine: " << file.string() << " left as it is: " << (error ? error.message() : reason) << "\n";
+        if (error) reason = error.message();
+        if (exists) err << "velquine: " << file.string() << " left as it is: " << reason << "\n";
+        else if (!fs::is_directory(fs::path(home)))
+            err << "velquine: cannot write " << file.string() << ": the home folder " << home << " does not exist\n";
+        else err << "velquine: cannot write " << file.string() << ": " << reason << "\n";
         return 1;
     }
     if (edit.outcome == ListEdit::Outcome::Created)

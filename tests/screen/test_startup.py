@@ -39,7 +39,7 @@ class StartupTest(unittest.TestCase):
             with self.subTest(args=args):
                 program = self.display.start(*args, env=nowhere)
                 self.assertEqual(program.wait(timeout=10), 1)
-                self.assertEqual(program.stderr(), "velquine: no display: DISPLAY is not set\n")
+                self.assertEqual(program.stderr(), "velquine: no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set\n")
         # A Wayland display that is not there: its one line, and nothing of the lock beside it.
         program = self.display.start("/s", env=dict(nowhere, QT_QPA_PLATFORM=None, WAYLAND_DISPLAY="velquine-none"))
         self.assertEqual(program.wait(timeout=10), 1)

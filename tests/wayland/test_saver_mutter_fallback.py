@@ -26,8 +26,9 @@ NOT_ON_THE_BUS = "not-on-the-bus"
 class RefusedSnapshotOnMutter(unittest.TestCase):
     def test_the_plain_backdrop_on_each_monitor_one_line_and_the_usual_end(self):
         cases = [   # what mutter lacks, the services it starts with, the saver's bus, the reason
-            ("PipeWire: mutter refuses the screen cast", (), None, "the compositor refused the screen cast"),
-            ("WirePlumber: the stream never gives a frame", ("pipewire",), None, "timed out"),
+            ("PipeWire: mutter refuses the screen cast", (), None, "the compositor refused the screen cast (is PipeWire running?)"),
+            ("WirePlumber: the stream never gives a frame", ("pipewire",), None,
+             "the screen cast gave no frame in time (is WirePlumber, PipeWire's session manager, running?)"),
             ("the session bus: the saver's has no ScreenCast", ("pipewire", "wireplumber"), NOT_ON_THE_BUS,
              "the compositor offers no screen cast"),
         ]

@@ -249,6 +249,29 @@ TEST_F(AddToXScreenSaverTest, LeavesAFileItCannotReadAsItIsAndSaysWhy) {
     EXPECT_EQ(AddToXScreenSaver("", defaults_.string(), kCommand, out_, err_), 1);
 }
 
+// Each failure to write names the file that was to be written and why, as the system says it.
+TEST_F(AddToXScreenSaverTest, SaysWhatItCouldNotWriteAndWhy) {
+    const fs::path gone = home_ / "gone";
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(AddToXScreenSaver(gone.c_str(), defaults_.string(), kCommand, out_, err_), 1);
+    EXPECT_EQ(err_.str(), "velquine: cannot write " + (gone / ".xscreensaver").string() + ": the home folder " +
+                              gone.string() + " does not exist\n");
+
+    // The new list's name is taken by a folder: the new file cannot be made, whoever runs it.
+    fs::create_directory(home_ / ".xscreensaver.velquine-new");
+    const std::string because = ": cannot make a file in " + home_.string() + ": Is a directory\n";
+    EXPECT_EQ(Add(), 1);
+    EXPECT_EQ(err_.str(), "velquine: cannot write " + (home_ / ".xscreensaver").string() + because);
+    EXPECT_FALSE(fs::exists(home_ / ".xscreensaver"));
+
+    Write(home_ / ".xscreensaver", kWrittenBySettings);
+    EXPECT_EQ(Add(), 1);
+    EXPECT_EQ(err_.str(), "velquine: " + (home_ / ".xscreensaver").string() + " left as it is" + because);
+    EXPECT_EQ(Read(home_ / ".xscreensaver"), kWrittenBySettings);
+    EXPECT_EQ(out_.str(), "");
+}
+
 TEST_F(AddToXScreenSaverTest, TheCommandNamesThePathOnlyWhereThePathFindsAnotherProgram) {
     const fs::path bin = home_ / "bin", other = home_ / "other";
     fs::create_directories(bin);

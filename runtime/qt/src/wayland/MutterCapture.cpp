@@ -158,7 +158,7 @@ std::optional<std::vector<OutputShot>> Record(Bus& bus, const QString& session, 
         const QDBusMessage reply =
             bus.Call(kCast, session, kSession, QStringLiteral("RecordMonitor"), {connector, properties}, deadline);
         if (Failed(reply) || reply.arguments().isEmpty()) {
-            why = TimedOut(reply) ? "timed out" : "the compositor refused the screen cast";
+            why = TimedOut(reply) ? "timed out" : "the compositor refused the screen cast (is PipeWire running?)";
             return std::nullopt;
         }
         streams.push_back(reply.arguments()[0].value<QDBusObjectPath>().path());
@@ -166,7 +166,7 @@ std::optional<std::vector<OutputShot>> Record(Bus& bus, const QString& session, 
     }
     std::vector<std::uint32_t> nodes;
     if (!CollectNodes(bus, session, streams, nodes, deadline)) {
-        why = Clock::now() >= deadline ? "timed out" : "the compositor refused the screen cast";
+        why = Clock::now() >= deadline ? "timed out" : "the compositor refused the screen cast (is PipeWire running?)";
         return std::nullopt;
     }
     auto frames = TakePipeWireFrames(nodes, deadline, why);
@@ -210,7 +210,7 @@ std::optional<std::vector<OutputShot>> MutterCapture::Capture(std::chrono::milli
     const QDBusMessage created = bus.Call(kCast, QStringLiteral("/org/gnome/Mutter/ScreenCast"), kCast,
                                           QStringLiteral("CreateSession"), {QVariantMap()}, deadline);
     if (Failed(created) || created.arguments().isEmpty()) {
-        why = TimedOut(created) ? "timed out" : "the compositor refused the screen cast";
+        why = TimedOut(created) ? "timed out" : "the compositor refused the screen cast (is PipeWire running?)";
         return std::nullopt;
     }
     const QString session = created.arguments()[0].value<QDBusObjectPath>().path();

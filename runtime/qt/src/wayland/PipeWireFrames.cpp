@@ -244,7 +244,7 @@ std::optional<std::vector<QImage>> TakePipeWireFrames(const std::vector<std::uin
             return std::nullopt;
         }
         if (reader->frame.isNull()) {
-            why = "timed out";
+            why = "the screen cast gave no frame in time (is WirePlumber, PipeWire's session manager, running?)";
             return std::nullopt;
         }
         frames.push_back(reader->frame);

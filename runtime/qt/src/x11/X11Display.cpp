@@ -43,7 +43,8 @@ bool X11DisplayOpens(std::string& failure) {
     if (platform && std::string(platform).rfind("xcb", 0) != 0) return true;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        failure = "no display: DISPLAY is not set";
+        failure = platform ? "no display: DISPLAY is not set, and QT_QPA_PLATFORM asks for X11"
+                           : "no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set";
         return false;
     }
     int number = 0;
