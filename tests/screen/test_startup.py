@@ -35,11 +35,16 @@ class StartupTest(unittest.TestCase):
                 program = self.display.start(*args, env=nowhere)
                 self.assertEqual(program.wait(timeout=10), 0)
                 self.assertEqual(program.stderr() + program.stdout(), "")
-        for args in [("/s",), ("/C",)]:
-            with self.subTest(args=args):
-                program = self.display.start(*args, env=nowhere)
+        # The line names what the user may set: either display, or X11's alone where Qt's
+        # platform asks for X11.
+        for args, platform, line in [
+                (("/s",), None, "neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set"),
+                (("/C",), None, "neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set"),
+                (("/s",), "xcb", "DISPLAY is not set, and QT_QPA_PLATFORM asks for X11")]:
+            with self.subTest(args=args, platform=platform):
+                program = self.display.start(*args, env=dict(nowhere, QT_QPA_PLATFORM=platform))
                 self.assertEqual(program.wait(timeout=10), 1)
-                self.assertEqual(program.stderr(), "velquine: no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set\n")
+                self.assertEqual(program.stderr(), "velquine: no display: %s\n" % line)
         # A Wayland display that is not there: its one line, and nothing of the lock beside it.
         program = self.display.start("/s", env=dict(nowhere, QT_QPA_PLATFORM=None, WAYLAND_DISPLAY="velquine-none"))
         self.assertEqual(program.wait(timeout=10), 1)
