@@ -41,9 +41,16 @@ function(velquine_wayland_protocol target xml)
   # local to the file). Those declarations also fix their visibility, so the code's own
   # "hidden" is ignored, and said so by GCC.
   set(wrapper ${dir}/${name}-protocol.cpp)
-  file(CONFIGURE OUTPUT ${wrapper} CONTENT "#include \"${header}\"
+  # A protocol may name an argument as C++ names a keyword (layer-shell's "namespace"): in C++
+  # it is spelt otherwise, in the header's users too (see wayland/LayerShell.h).
+  file(CONFIGURE OUTPUT ${wrapper} CONTENT "#include <cstdint>
+#include <cstdlib>
+#include <wayland-client.h>
+#define namespace namespace_
+#include \"${header}\"
 #pragma GCC diagnostic ignored \"-Wattributes\"
 #include \"${code}\"
+#undef namespace
 ")
   set_source_files_properties(${wrapper} PROPERTIES OBJECT_DEPENDS "${header};${code}")
   target_sources(${target} PRIVATE ${wrapper} ${header})

@@ -9,31 +9,32 @@
 
 void ImageBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen) {
     const QRect box = area & Whole();
-    if (box.isEmpty()) return;
-    FillPixels(image_, box, color, pen);
+    QImage* target = box.isEmpty() ? nullptr : Target(box);
+    if (!target) return;
+    FillPixels(*target, box, color, pen);
     Changed(box);
 }
 
 void ImageBacking::Draw(const QtImage& image, const QRect& target) {
     const QRect area = target & Whole();
-    if (area.isEmpty()) return;
-    CopyPixels(image_, area.topLeft(), image.ScaledTo(target.size()), area.translated(-target.topLeft()));
+    QImage* to = area.isEmpty() ? nullptr : Target(area);
+    if (!to) return;
+    CopyPixels(*to, area.topLeft(), image.ScaledTo(target.size()), area.translated(-target.topLeft()));
     Changed(area);
 }
 
 void ImageBacking::Write(const QImage& pixels, QPoint at) {
     const QRect area = QRect(at, pixels.size()) & Whole();
-    if (area.isEmpty()) return;
-    QPainter p(&image_);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(area.topLeft(), pixels, area.translated(-at));
-    p.end();
+    QImage* target = area.isEmpty() ? nullptr : Target(area);
+    if (!target) return;
+    CopyPixels(*target, area.topLeft(), pixels, area.translated(-at));
     Changed(area);
 }
 
 void ImageBacking::KeepIn(QImage& grown, const QColor& fill) const {
     grown.fill(fill);
-    if (!image_.isNull()) CopyPixels(grown, QPoint(0, 0), image_, Whole() & grown.rect());
+    const QImage& current = Current();
+    if (!current.isNull()) CopyPixels(grown, QPoint(0, 0), current, Whole() & grown.rect());
 }
 
 void MemoryBacking::Resize(QSize size, const QColor& fill) {

@@ -134,7 +134,7 @@ void MonitorPanels::TakeBackdrop(PanelWidget& panel, QImage& desktop) const {
         if (desktop.isNull()) desktop = QtBackend::Get().DesktopCapture().Grab();
         backing.Write(DesktopPixels(desktop, device), QPoint(0, 0));
     }
-    for (const auto& [color, pen] : form_.BackdropFills()) backing.Fill(whole, color, pen);
+    for (const auto& [color, pen] : form_.Fills()) backing.Fill(whole, color, pen);
 }
 
 // Every monitor that the form's window does not cover has a panel, one for each area.

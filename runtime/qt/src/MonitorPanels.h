@@ -8,6 +8,7 @@
 // lose their panels. A panel keeps its backdrop where the window system keeps the form's
 // backing (on X11 a pixmap of the server: a monitor costs the program no memory of its own),
 // else in the program's memory.
+#include "Cover.h"
 #include "backend/Canvas.h"
 
 #include <QColor>
@@ -25,7 +26,7 @@ class PanelWidget;
 class MonitorPanels : public QObject {
 public:
     // The fills that make the backdrop: applied in order over the desktop's pixels.
-    using Fills = std::vector<std::pair<QColor, backend::Pen>>;
+    using Fills = BackdropFills;
 
     explicit MonitorPanels(QtWindow& form);
     ~MonitorPanels() override;

@@ -63,6 +63,7 @@ public:
     void SetHidden(bool hide) override {
         if (hide == hidden_ || !qGuiApp) return;
         hidden_ = hide;
+        QtBackend::Get().System().SetPointerHidden(hide);
         if (QtBackend::Get().System().OverrideCursorShows()) {
             if (hide) QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
             else QGuiApplication::restoreOverrideCursor();
@@ -163,6 +164,7 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     });
     QObject::connect(app_.get(), &QGuiApplication::screenRemoved, [this] { ScreensChanged(); });
     QObject::connect(app_.get(), &QGuiApplication::primaryScreenChanged, [this] { ScreensChanged(); });
+    system_->screensChanged = [this] { ScreensChanged(); };
     InstallEndSignals([&events] { events.CloseRequested(); });
     // From here the program ends only at Exit, never while the decoding goes on.
     decoder_->Start();
@@ -177,15 +179,9 @@ void QtBackend::WatchScreen(QScreen* screen) {
 
 void QtBackend::ScreensChanged() { ++screenGeneration_; }
 
-const QtBackend::ScreenFacts& QtBackend::Screen() {
+const ScreenFacts& QtBackend::Screen() {
     if (factsGeneration_ != screenGeneration_ || !app_) {
-        screen_facts_ = {};
-        if (QScreen* s = PrimaryScreen()) {
-            const QRect g = s->geometry();
-            const double dpr = s->devicePixelRatio();
-            const double dpi = s->logicalDotsPerInch();
-            screen_facts_ = {g, dpr, dpi, pixels::SizeToDevice(g.size(), dpr), 1440.0 / dpi / dpr};
-        }
+        screen_facts_ = app_ ? System().PrimaryScreen() : ScreenFacts{};
         if (app_) factsGeneration_ = screenGeneration_;
     }
     return screen_facts_;
@@ -238,9 +234,24 @@ std::vector<QImage> QtBackend::Decoded(const QString& name) {
     return ahead ? std::move(*ahead) : DecodeAhead::DecodeImages(name);
 }
 
-void QtBackend::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtBackend::ProcessEvents() {
+    if (system_) {
+        system_->Present();
+        DispatchWindowSystem();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// What came on the window system's own connection; its loss ends the program with one line.
+void QtBackend::DispatchWindowSystem() {
+    std::string failure;
+    if (system_->Dispatch(failure)) return;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), failure.c_str());
+    Exit(1);
+}
 
 void QtBackend::WaitForEvents(int milliseconds) {
+    if (system_) system_->Present();
     if (!quietStarted_) {
         // At the first wait, after the first frame: no cost to the start-up.
         quietStarted_ = true;
@@ -248,11 +259,14 @@ void QtBackend::WaitForEvents(int milliseconds) {
         quiet_.AlsoPoll(EndSignalFd());
     }
     if (quiet_.Active()) {
-        if (quiet_.Wait(milliseconds)) ProcessEvents();
+        const bool qtDue = quiet_.Wait(milliseconds);
+        if (system_) DispatchWindowSystem();
+        if (qtDue) QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
     }
     wake_->timer.start(milliseconds, Qt::PreciseTimer, wake_.get());
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (system_) DispatchWindowSystem();
 }
 
 void QtBackend::RunLoop() { QCoreApplication::exec(); }
@@ -264,8 +278,7 @@ ScreenCapture& QtBackend::DesktopCapture() { return Seam<ScreenCapture>::Or(Syst
 
 QPoint QtBackend::DesktopOrigin() {
     if (System().InHost()) return {};
-    const ScreenFacts& s = Screen();
-    return pixels::PlaceToDevice(s.geometry, s.dpr).topLeft();
+    return System().DesktopOrigin();
 }
 
 void QtBackend::PointerEntered(QWidget& window) { Pointer().Entered(window); }

@@ -45,15 +45,8 @@ public:
 
     // The window system's part, chosen when first asked for.
     WindowSystem& System();
-    // The primary screen's size (logical pixels), device pixel ratio and logical DPI, read
-    // again only when a screen changed: the saver asks at every frame.
-    struct ScreenFacts {
-        QRect geometry;
-        double dpr = 1.0;
-        double logicalDpi = 96.0;
-        QSize pixels{0, 0};  // the geometry's size in device pixels
-        double twipsPerPixel = 15.0;
-    };
+    // The primary monitor as the window system's part sees it, read again only when a screen
+    // changed: the saver asks at every frame.
     const ScreenFacts& Screen();
     // Bumped whenever a screen changes, so that windows can keep facts of their own.
     unsigned ScreenGeneration() const { return screenGeneration_; }
@@ -89,5 +82,6 @@ private:
     unsigned screenGeneration_ = 1;
     unsigned factsGeneration_ = 0;
     void WatchScreen(QScreen* screen);
+    void DispatchWindowSystem();
     std::vector<QImage> Decoded(const QString& name);
 };

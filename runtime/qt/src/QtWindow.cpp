@@ -58,6 +58,7 @@ bool QtWindow::InHost() const { return backend_.System().InHost(); }
 
 // Asked several times a frame, read again only after a screen changed.
 qreal QtWindow::Dpr() const {
+    if (cover_) return cover_->Dpr();
     if (dprGeneration_ != backend_.ScreenGeneration()) {
         const QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
         dpr_ = screen ? screen->devicePixelRatio() : 1.0;
@@ -68,6 +69,7 @@ qreal QtWindow::Dpr() const {
 
 // Asked at every frame; reckoned again only when the size or the ratio changed.
 QSize QtWindow::DevicePixelSize() const {
+    if (cover_) return cover_->PixelSize();
     const QSize logical = widget_->size();
     const qreal dpr = Dpr();
     if (logical != sizeFrom_ || dpr != sizeDpr_) {
@@ -88,7 +90,10 @@ NativeWindow QtWindow::Handle() {
     return static_cast<NativeWindow>(window ? window->winId() : made);
 }
 
-void QtWindow::SetCaption(const std::string& caption) { widget_->setWindowTitle(QString::fromStdString(caption)); }
+void QtWindow::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    widget_->setWindowTitle(QString::fromStdString(caption));
+}
 
 void QtWindow::SetIcon(std::shared_ptr<const backend::Image> icon) {
     if (!icon) return;
@@ -134,11 +139,19 @@ backend::Size QtWindow::ClientSize() const {
 
 void QtWindow::CoverScreen() {
     covers_ = true;
-    ApplyWindowFlags();
     WindowSystem& system = backend_.System();
+    // Where the window system's part shows a full-screen form itself, Qt's window never shows.
+    if (!cover_ && !InHost()) cover_ = system.MakeCover(*this);
+    if (cover_) {
+        backing_ = nullptr;
+        ownBacking_.reset();
+        if (autoRedraw_) EnsureBacking();
+        return;
+    }
+    ApplyWindowFlags();
     // With every monitor off there is nothing to cover, nor anyone to see it: a window of one
     // pixel would run the saver blind, holding the one-copy lock.
-    if (!system.Cover(*widget_)) {
+    if (!system.CoverPrimary(*widget_)) {
         std::fprintf(stderr, "%s: no screen to cover: no monitor is active\n",
                      qPrintable(QCoreApplication::applicationName()));
         backend_.Exit(1);
@@ -149,6 +162,10 @@ void QtWindow::CoverScreen() {
 }
 
 void QtWindow::Show() {
+    if (cover_) {
+        cover_->SetVisible(true);
+        return;
+    }
     const bool inHost = InHost() && covers_;
     if (!style_.showInTaskbar && !FullScreen() && !inHost) backend_.System().KeepOutOfTaskbar(*widget_);
     if (panels_) panels_->SetVisible(true);
@@ -169,11 +186,12 @@ void QtWindow::Show() {
 }
 
 void QtWindow::Hide() {
+    if (cover_) cover_->SetVisible(false);
     hold_.reset();
     if (panels_) panels_->SetVisible(false);
     widget_->hide();
 }
-bool QtWindow::IsVisible() const { return widget_->isVisible(); }
+bool QtWindow::IsVisible() const { return cover_ ? cover_->Visible() : widget_->isVisible(); }
 
 void QtWindow::ScreenChanged() { backend_.ScreensChanged(); }
 

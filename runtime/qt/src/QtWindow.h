@@ -35,7 +35,7 @@ private:
     QtWindow& window_;
 };
 
-class QtWindow : public backend::Window, private backend::Canvas, private BackingWindow {
+class QtWindow : public backend::Window, private backend::Canvas, private BackingWindow, private CoverForm {
 public:
     QtWindow(QtBackend& backend, backend::WindowEvents& events);
     ~QtWindow() override;
@@ -85,9 +85,12 @@ public:
     // grows, other monitors) can be given the same look.
     void CopiedScreen(const QRect& deviceArea);
     bool HasDesktopBackdrop() const { return desktopBackdrop_; }
-    const MonitorPanels::Fills& BackdropFills() const { return backdropFills_; }
+    const BackdropFills& Fills() const override { return backdropFills_; }
 
 private:
+    // For a cover.
+    backend::WindowEvents& Events() override { return events; }
+    const std::string& Caption() const override { return caption_; }
     // The backing, as the form's canvas.
     void FillBox(backend::Rect box, backend::Rgb color, backend::Pen pen) override;
     void DrawImage(const backend::Image& image, backend::Rect target) override;
@@ -106,7 +109,10 @@ private:
     backend::WindowStyle style_;
     bool covers_ = false;  // CoverScreen was called
     bool autoRedraw_ = false;
-    std::unique_ptr<::Backing> backing_;  // kept while AutoRedraw is on
+    ::Backing* backing_ = nullptr;  // kept while AutoRedraw is on: ownBacking_, or the cover's image
+    std::unique_ptr<::Backing> ownBacking_;
+    std::unique_ptr<Cover> cover_;  // a full-screen form that the window system's part shows itself
+    std::string caption_;
     QColor backColor_;
     std::shared_ptr<const QtImage> picture_;  // the background picture
     std::unique_ptr<FormDeviceContext> dc_;
@@ -117,7 +123,7 @@ private:
     mutable qreal sizeDpr_ = 0.0;
     mutable QSize deviceSize_;
     bool desktopBackdrop_ = false;
-    MonitorPanels::Fills backdropFills_;
+    BackdropFills backdropFills_;
     std::unique_ptr<MonitorPanels> panels_;     // gone before the widget
     std::unique_ptr<WindowSystem::Hold> hold_;  // while a full-screen form shows; gone before its windows
 };

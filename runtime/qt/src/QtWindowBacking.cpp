@@ -31,12 +31,17 @@ void QtWindow::EnsureBacking() {
     const QSize size = DevicePixelSize();
     if (!backing_) {
         BackingWindow& window = *this;
-        if (MayKeepBackingOnServer()) {
-            widget_->winId();
-            backing_ = backend_.System().BackingOnServer(window, size);
+        if (cover_) {
+            backing_ = &cover_->Image();
+        } else {
+            if (MayKeepBackingOnServer()) {
+                widget_->winId();
+                ownBacking_ = backend_.System().BackingOnServer(window, size);
+            }
+            if (!ownBacking_) ownBacking_ = std::make_unique<MemoryBacking>(window);
+            backing_ = ownBacking_.get();
+            widget_->setAttribute(Qt::WA_PaintOnScreen, autoRedraw_ && backing_->PaintsOnScreen());
         }
-        if (!backing_) backing_ = std::make_unique<MemoryBacking>(window);
-        widget_->setAttribute(Qt::WA_PaintOnScreen, autoRedraw_ && backing_->PaintsOnScreen());
         backing_->Resize(size, backColor_);
         return;
     }
@@ -71,6 +76,7 @@ void QtWindow::NoteWholeFill(const QColor& color, backend::Pen pen) {
     if (!desktopBackdrop_) return;
     backdropFills_.emplace_back(color, pen);
     if (panels_) panels_->Fill(color, pen);
+    if (cover_) cover_->Fill(color, pen);
 }
 
 void QtWindow::CopiedScreen(const QRect& area) {
@@ -78,6 +84,7 @@ void QtWindow::CopiedScreen(const QRect& area) {
     desktopBackdrop_ = true;
     backdropFills_.clear();
     if (panels_) panels_->TakeDesktop();
+    if (cover_) cover_->TakeDesktop();
 }
 
 void QtWindow::DrawImage(const backend::Image& image, backend::Rect target) {

@@ -2,7 +2,7 @@
 // What the screencopy capture makes of a compositor's buffer: each handled wl_shm format read
 // as the colour it names, the rows in the order the flags give, the stride's padding skipped,
 // the result opaque; any other format refused with a reason.
-#include "ShmBuffer.h"
+#include "qtbackend/wayland/ShmBuffer.h"
 
 #include <gtest/gtest.h>
 #include <wayland-client-protocol.h>

@@ -3,13 +3,16 @@
 // DIR/NAME.ppm and prints "NAME X Y WIDTH HEIGHT" for it, the output's place in logical pixels.
 // When the capture fails, prints its reason and ends with status 1. Run on Qt's wayland platform.
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <string>
+#include <vector>
 
-#include "KWinCapture.h"
+#include "qtbackend/wayland/KWinCapture.h"
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -19,8 +22,15 @@ int main(int argc, char** argv) {
     }
     const std::chrono::milliseconds limit(argc > 2 ? std::atoi(argv[2]) : 10000);
     std::string why;
+    // KWin names its outputs on Wayland as Qt's screens have them.
+    std::vector<std::string> names;
+    std::map<std::string, QRect> places;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        names.push_back(screen->name().toStdString());
+        places[names.back()] = screen->geometry();
+    }
     KWinCapture capture;
-    const auto shots = capture.Capture(limit, why);
+    const auto shots = capture.Capture(names, std::chrono::steady_clock::now() + limit, why);
     if (!shots) {
         std::cerr << "kwinshot: " << why << "\n";
         return 1;
@@ -31,7 +41,7 @@ int main(int argc, char** argv) {
             std::cerr << "kwinshot: cannot write " << path << "\n";
             return 1;
         }
-        const QRect& r = shot.logical;
+        const QRect& r = places[shot.name];
         std::cout << shot.name << " " << r.x() << " " << r.y() << " " << r.width() << " " << r.height() << "\n";
     }
     return 0;

@@ -6,15 +6,17 @@
 // "libpipewire not loaded".
 //
 //   muttershot FOLDER [LIMIT_MS]
-#include "MutterCapture.h"
+#include "qtbackend/wayland/MutterCapture.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 int main(int argc, char** argv) {
     // Qt opens as the program opens it: its shared session bus first asked for under an
@@ -32,7 +34,14 @@ int main(int argc, char** argv) {
     }
     const std::chrono::milliseconds limit(argc > 2 ? std::atoi(argv[2]) : 10000);
     std::string why;
-    const auto shots = MutterCapture().Capture(limit, why);
+    // mutter names its monitors by connector, as Qt's screens have them.
+    std::vector<std::string> names;
+    std::map<std::string, QRect> places;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        names.push_back(screen->name().toStdString());
+        places[names.back()] = screen->geometry();
+    }
+    const auto shots = MutterCapture().Capture(names, std::chrono::steady_clock::now() + limit, why);
     const bool loaded = dlopen("libpipewire-0.3.so.0", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
     if (!shots) {
         std::fprintf(stderr, "%s\n", why.c_str());
@@ -45,7 +54,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
-        const QRect& r = shot.logical;
+        const QRect& r = places[shot.name];
         std::printf("%s %d %d %d %d\n", shot.name.c_str(), r.x(), r.y(), r.width(), r.height());
     }
     std::printf("libpipewire %s\n", loaded ? "loaded" : "not loaded");

@@ -6,12 +6,16 @@
 //
 //     wlshot [--limit MS] DIR
 //     wlshot [--limit MS] --offered
-#include "ScreencopyCapture.h"
+#include "qtbackend/wayland/ScreencopyCapture.h"
+#include "qtbackend/wayland/WaylandGlobals.h"
+#include "qtbackend/wayland/WaylandLink.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,14 +49,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: wlshot [--limit MS] DIR | --offered\n");
         return 2;
     }
-    const std::chrono::milliseconds limit(limitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     const std::string dir = argv[i];
+    std::string why;
+    WaylandLink link(deadline, why);
+    WaylandGlobals globals;
+    const bool bound = link.display() && globals.Bind(link, why);
     if (dir == "--offered") {
-        std::printf("%s\n", ScreencopyOffered(limit) ? "yes" : "no");
+        std::printf("%s\n", bound && globals.screencopy && globals.shm ? "yes" : "no");
         return 0;
     }
-    std::string why;
-    const auto shots = ScreencopyCapture().Capture(limit, why);
+    if (!bound) {
+        std::fprintf(stderr, "wlshot: %s\n", why.c_str());
+        return 1;
+    }
+    std::vector<std::string> names;
+    std::map<std::string, QRect> places;
+    for (const WaylandOutput* o : globals.Outputs()) {
+        names.push_back(o->Name());
+        places[o->Name()] = o->Logical();
+    }
+    if (names.empty()) {
+        std::fprintf(stderr, "wlshot: the compositor has no output\n");
+        return 1;
+    }
+    const auto shots = ScreencopyCapture(link, globals).Capture(names, deadline, why);
     if (!shots) {
         std::fprintf(stderr, "wlshot: %s\n", why.c_str());
         return 1;
@@ -62,8 +83,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "wlshot: cannot write %s/%s.ppm\n", dir.c_str(), s.name.c_str());
             return 1;
         }
-        std::printf("%s %d %d %d %d\n", s.name.c_str(), s.logical.x(), s.logical.y(), s.logical.width(),
-                    s.logical.height());
+        const QRect& r = places[s.name];
+        std::printf("%s %d %d %d %d\n", s.name.c_str(), r.x(), r.y(), r.width(), r.height());
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "KWinCapture.h"
+#include "qtbackend/wayland/KWinCapture.h"
 
 #include "SessionBus.h"
 
@@ -9,8 +9,6 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -89,93 +87,135 @@ std::string Refusal(const QDBusError& error, const QString& output) {
         error.type() == QDBusError::UnknownMethod)
         return "KWin's ScreenShot2 is not on the session bus";
     if (name.endsWith(".InvalidScreen"))
-        return "KWin has no output named \"" + output.toStdString() + "\": Qt is not on KWin's Wayland display";
+        return "KWin has no output named \"" + output.toStdString() +
+               "\": the program is not on KWin's Wayland display";
     if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout)
         return "KWin gave no snapshot of " + output.toStdString() + " in time";
     return "KWin gave no snapshot of " + output.toStdString() + ": " + error.message().toStdString() + " (" +
            name.toStdString() + ")";
 }
 
-// One output's picture: CaptureScreen with the pipe's write end, the image read as it comes,
-// then cut to the size the reply gives.
-std::optional<QImage> CaptureScreen(QDBusConnection& bus, const QString& output, Clock::time_point deadline,
-                                    std::string& why) {
+// One output's picture as it comes: CaptureScreen with the pipe's write end, the image read
+// from the pipe as KWin writes it, then cut to the size the reply gives.
+struct Screen {
+    QString output;
     Pipe pipe;
-    if (!pipe.Open()) {
-        why = "no pipe for KWin's snapshot";
-        return std::nullopt;
-    }
-    QDBusPendingCall pending = [&] {
+    QDBusPendingCall pending{QDBusPendingCall::fromCompletedCall(QDBusMessage())};
+    QByteArray data;
+    qsizetype expected = -1;  // once the reply came
+    QVariantMap results;
+    bool open = true;
+    std::string failure;
+
+    bool Done() const { return !failure.empty() || (expected >= 0 && (data.size() >= expected || !open)); }
+
+    void Ask(QDBusConnection& bus, Clock::time_point deadline) {
+        if (!pipe.Open()) {
+            failure = "no pipe for KWin's snapshot";
+            return;
+        }
         QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "CaptureScreen");
         call.setAutoStartService(false);
         const QVariantMap options{{"native-resolution", true}, {"include-cursor", false}};
         call << output << options << QVariant::fromValue(QDBusUnixFileDescriptor(pipe.WriteEnd()));
-        return bus.asyncCall(call, std::max(1, MsLeft(deadline)));
-    }();
-    pipe.CloseWriteEnd();
+        pending = bus.asyncCall(call, std::max(1, MsLeft(deadline)));
+        pipe.CloseWriteEnd();
+    }
 
-    // The data may come before the reply or after it; the reply says how much there is.
-    QByteArray data;
-    qsizetype expected = -1;
-    QVariantMap results;
-    bool open = true;
-    for (;;) {
-        if (expected < 0 && pending.isFinished()) {
-            QDBusPendingReply<QVariantMap> reply(pending);
-            if (reply.isError()) {
-                why = Refusal(reply.error(), output);
-                return std::nullopt;
-            }
-            results = reply.value();
-            if (results.value("type").toString() != "raw") {
-                why = "KWin's snapshot of " + output.toStdString() + " is not a raw image";
-                return std::nullopt;
-            }
-            expected = qsizetype{UInt(results, "stride")} * UInt(results, "height");
+    // The reply, once it came; the data may come before it or after it.
+    void TakeReply() {
+        if (expected >= 0 || !failure.empty() || !pending.isFinished()) return;
+        QDBusPendingReply<QVariantMap> reply(pending);
+        if (reply.isError()) {
+            failure = Refusal(reply.error(), output);
+            return;
         }
-        if (expected >= 0 && (data.size() >= expected || !open)) break;
-        const int left = MsLeft(deadline);
-        if (left == 0) {
-            why = "KWin gave no snapshot of " + output.toStdString() + " in time";
+        results = reply.value();
+        if (results.value("type").toString() != "raw") {
+            failure = "KWin's snapshot of " + output.toStdString() + " is not a raw image";
+            return;
+        }
+        expected = qsizetype{UInt(results, "stride")} * UInt(results, "height");
+    }
+
+    std::optional<QImage> Image(std::string& why) const {
+        if (!failure.empty()) {
+            why = failure;
             return std::nullopt;
         }
-        // Short waits while the reply is out: nothing wakes the poll when it comes.
-        const int wait = expected < 0 ? std::min(left, 10) : left;
-        if (!open) {
+        const int width = static_cast<int>(UInt(results, "width"));
+        const int height = static_cast<int>(UInt(results, "height"));
+        const qsizetype stride = UInt(results, "stride");
+        const uint format = UInt(results, "format");
+        if (width <= 0 || height <= 0 || stride < qsizetype{width} * 4 || data.size() < expected || format == 0 ||
+            format >= QImage::NImageFormats) {
+            why = "KWin's snapshot of " + output.toStdString() + " came incomplete";
+            return std::nullopt;
+        }
+        const QImage image(reinterpret_cast<const uchar*>(data.constData()), width, height, stride,
+                           static_cast<QImage::Format>(format));
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// Every screen's picture, asked for all at once and read side by side.
+std::optional<std::vector<OutputShot>> CaptureScreens(QDBusConnection& bus, const std::vector<std::string>& names,
+                                                      Clock::time_point deadline, std::string& why) {
+    std::vector<std::unique_ptr<Screen>> screens;
+    for (const std::string& name : names) {
+        auto screen = std::make_unique<Screen>();
+        screen->output = QString::fromStdString(name);
+        screen->Ask(bus, deadline);
+        screens.push_back(std::move(screen));
+    }
+    for (;;) {
+        std::vector<pollfd> reading;
+        bool allDone = true;
+        for (auto& s : screens) {
+            s->TakeReply();
+            if (!s->failure.empty()) {
+                why = s->failure;
+                return std::nullopt;
+            }
+            if (s->Done()) continue;
+            allDone = false;
+            if (s->open) reading.push_back({s->pipe.ReadEnd(), POLLIN, 0});
+        }
+        if (allDone) break;
+        const int left = MsLeft(deadline);
+        if (left == 0) {
+            why = "KWin gave no snapshot in time";
+            return std::nullopt;
+        }
+        // Short waits while a reply is out: nothing wakes the poll when it comes.
+        const int wait = std::min(left, 10);
+        if (reading.empty()) {
             usleep(static_cast<useconds_t>(wait) * 1000);
             continue;
         }
-        pollfd ready{pipe.ReadEnd(), POLLIN, 0};
-        const int polled = poll(&ready, 1, wait);
-        if (polled > 0) {
-            open = Drain(pipe.ReadEnd(), data);
-        } else if (polled < 0 && errno != EINTR) {
-            open = false;
+        const int polled = poll(reading.data(), reading.size(), wait);
+        if (polled < 0 && errno != EINTR) {
+            why = "cannot read KWin's snapshot";
+            return std::nullopt;
         }
+        for (const pollfd& p : reading)
+            if (p.revents)
+                for (auto& s : screens)
+                    if (s->pipe.ReadEnd() == p.fd) s->open = Drain(p.fd, s->data);
     }
-
-    const int width = static_cast<int>(UInt(results, "width"));
-    const int height = static_cast<int>(UInt(results, "height"));
-    const qsizetype stride = UInt(results, "stride");
-    const uint format = UInt(results, "format");
-    if (width <= 0 || height <= 0 || stride < qsizetype{width} * 4 || data.size() < expected || format == 0 ||
-        format >= QImage::NImageFormats) {
-        why = "KWin's snapshot of " + output.toStdString() + " came incomplete";
-        return std::nullopt;
+    std::vector<OutputShot> shots;
+    for (auto& s : screens) {
+        std::optional<QImage> pixels = s->Image(why);
+        if (!pixels) return std::nullopt;
+        shots.push_back({s->output.toStdString(), std::move(*pixels)});
     }
-    const QImage image(reinterpret_cast<const uchar*>(data.constData()), width, height, stride,
-                       static_cast<QImage::Format>(format));
-    return image.convertToFormat(QImage::Format_RGB32);
+    return shots;
 }
 
 }  // namespace
 
-std::optional<std::vector<OutputShot>> KWinCapture::Capture(std::chrono::milliseconds limit, std::string& why) {
-    const Clock::time_point deadline = Clock::now() + limit;
-    if (!qGuiApp) {
-        why = "no outputs: Qt is not running";
-        return std::nullopt;
-    }
+std::optional<std::vector<OutputShot>> KWinCapture::Capture(const std::vector<std::string>& outputs,
+                                                            Clock::time_point deadline, std::string& why) {
     const std::optional<QString> address = SessionBusAddress(why);
     if (!address || !SessionBusAnswers(*address, deadline, why)) return std::nullopt;
 
@@ -185,15 +225,7 @@ std::optional<std::vector<OutputShot>> KWinCapture::Capture(std::chrono::millise
         if (!bus.isConnected()) {
             why = "no session bus at " + address->toStdString() + ": " + bus.lastError().message().toStdString();
         } else {
-            shots.emplace();
-            for (QScreen* screen : QGuiApplication::screens()) {
-                std::optional<QImage> pixels = CaptureScreen(bus, screen->name(), deadline, why);
-                if (!pixels) {
-                    shots.reset();
-                    break;
-                }
-                shots->push_back({screen->name().toStdString(), screen->geometry(), std::move(*pixels)});
-            }
+            shots = CaptureScreens(bus, outputs, deadline, why);
         }
     }
     QDBusConnection::disconnectFromBus(kConnection);

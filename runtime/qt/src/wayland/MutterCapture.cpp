@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MutterCapture.h"
+#include "qtbackend/wayland/MutterCapture.h"
 
 #include "PipeWireFrames.h"
 #include "SessionBus.h"
@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -89,25 +90,6 @@ std::vector<QString> ShownConnectors(const QDBusMessage& state) {
     return connectors;
 }
 
-// Where a stream's monitor lies in the layout, in logical pixels: its Parameters' position and size.
-QRect StreamArea(Bus& bus, const QString& stream, Clock::time_point deadline) {
-    const QDBusMessage reply = bus.Call(kCast, stream, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                        QStringLiteral("Get"), {kStream, QStringLiteral("Parameters")}, deadline);
-    if (Failed(reply) || reply.arguments().isEmpty()) return {};
-    QVariantMap parameters;
-    reply.arguments()[0].value<QDBusVariant>().variant().value<QDBusArgument>() >> parameters;
-    auto pair = [&](const char* key) {
-        int a = 0, b = 0;
-        const QDBusArgument arg = parameters.value(QString::fromLatin1(key)).value<QDBusArgument>();
-        arg.beginStructure();
-        arg >> a >> b;
-        arg.endStructure();
-        return QPoint(a, b);
-    };
-    const QPoint position = pair("position"), size = pair("size");
-    return QRect(position, QSize(size.x(), size.y()));
-}
-
 // Takes each stream's PipeWire node as mutter announces it, once the session starts.
 class NodeCollector : public QObject {
     Q_OBJECT
@@ -162,7 +144,7 @@ std::optional<std::vector<OutputShot>> Record(Bus& bus, const QString& session, 
             return std::nullopt;
         }
         streams.push_back(reply.arguments()[0].value<QDBusObjectPath>().path());
-        shots.push_back({connector.toStdString(), StreamArea(bus, streams.back(), deadline), {}});
+        shots.push_back({connector.toStdString(), {}});
     }
     std::vector<std::uint32_t> nodes;
     if (!CollectNodes(bus, session, streams, nodes, deadline)) {
@@ -171,17 +153,14 @@ std::optional<std::vector<OutputShot>> Record(Bus& bus, const QString& session, 
     }
     auto frames = TakePipeWireFrames(nodes, deadline, why);
     if (!frames) return std::nullopt;
-    for (size_t i = 0; i < shots.size(); ++i) {
-        shots[i].pixels = std::move((*frames)[i]);
-        if (shots[i].logical.isEmpty()) shots[i].logical = QRect(QPoint(), shots[i].pixels.size());
-    }
+    for (size_t i = 0; i < shots.size(); ++i) shots[i].pixels = std::move((*frames)[i]);
     return shots;
 }
 
 }  // namespace
 
-std::optional<std::vector<OutputShot>> MutterCapture::Capture(std::chrono::milliseconds limit, std::string& why) {
-    const Clock::time_point deadline = Clock::now() + limit;
+std::optional<std::vector<OutputShot>> MutterCapture::Capture(const std::vector<std::string>& outputs,
+                                                              Clock::time_point deadline, std::string& why) {
     std::string noBus;
     const std::optional<QString> found = SessionBusAddress(noBus);
     if (!found) {
@@ -202,10 +181,20 @@ std::optional<std::vector<OutputShot>> MutterCapture::Capture(std::chrono::milli
     }
     const QDBusMessage state = bus.Call(kDisplayConfig, QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
                                         kDisplayConfig, QStringLiteral("GetCurrentState"), {}, deadline);
-    const std::vector<QString> connectors = Failed(state) ? std::vector<QString>{} : ShownConnectors(state);
-    if (connectors.empty()) {
+    const std::vector<QString> shown = Failed(state) ? std::vector<QString>{} : ShownConnectors(state);
+    if (shown.empty()) {
         why = TimedOut(state) ? "timed out" : "the compositor offers no screen cast";
         return std::nullopt;
+    }
+    // Each output named is a monitor that shows part of the desktop, under its connector's name.
+    std::vector<QString> connectors;
+    for (const std::string& output : outputs) {
+        const QString connector = QString::fromStdString(output);
+        if (std::find(shown.begin(), shown.end(), connector) == shown.end()) {
+            why = "mutter shows no monitor " + output;
+            return std::nullopt;
+        }
+        connectors.push_back(connector);
     }
     const QDBusMessage created = bus.Call(kCast, QStringLiteral("/org/gnome/Mutter/ScreenCast"), kCast,
                                           QStringLiteral("CreateSession"), {QVariantMap()}, deadline);

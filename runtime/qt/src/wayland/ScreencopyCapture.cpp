@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "ScreencopyCapture.h"
+#include "qtbackend/wayland/ScreencopyCapture.h"
 
-#include "ShmBuffer.h"
-#include "WaylandLink.h"
-#include "WaylandOutputs.h"
+#include "qtbackend/wayland/ShmBuffer.h"
+#include "qtbackend/wayland/WaylandLink.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
 #include <wayland-client.h>
@@ -12,7 +11,7 @@ namespace {
 
 // One output's copy, from the compositor's offers to the picture in our buffer.
 struct Frame {
-    WaylandOutputs* globals = nullptr;
+    WaylandGlobals* globals = nullptr;
     zwlr_screencopy_frame_v1* frame = nullptr;
     uint32_t version = 0;
     // The wl_shm offer taken: the first of a format ShmImage reads.
@@ -68,37 +67,36 @@ void OnBufferDone(void* data, zwlr_screencopy_frame_v1*) { static_cast<Frame*>(d
 const zwlr_screencopy_frame_v1_listener kFrameListener{OnBuffer, OnFlags,  OnReady,     OnFailed,
                                                        OnDamage, OnDmabuf, OnBufferDone};
 
-using Clock = WaylandLink::Clock;
-
 }  // namespace
 
-std::optional<std::vector<OutputShot>> ScreencopyCapture::Capture(std::chrono::milliseconds limit, std::string& why) {
-    // Declared in this order so that they go in the reverse one: frames and buffers, then the
-    // globals, then the connection.
-    WaylandLink link(Clock::now() + limit, why);
-    if (!link.display()) return std::nullopt;
-    WaylandOutputs globals;
-    if (!globals.Bind(link, why)) return std::nullopt;
-    if (!globals.screencopy) {
+std::optional<std::vector<OutputShot>> ScreencopyCapture::Capture(const std::vector<std::string>& names,
+                                                                  Clock::time_point deadline, std::string& why) {
+    if (!globals_.screencopy) {
         why = "the compositor offers no screencopy";
         return std::nullopt;
     }
-    if (!globals.shm) {
+    if (!globals_.shm) {
         why = "the compositor offers no shared memory (wl_shm)";
         return std::nullopt;
     }
-    if (globals.outputs.empty()) {
-        why = "the compositor has no output";
-        return std::nullopt;
+    std::vector<WaylandOutput*> outputs;
+    for (const std::string& name : names) {
+        WaylandOutput* found = nullptr;
+        for (WaylandOutput* o : globals_.Outputs())
+            if (o->Name() == name) found = o;
+        if (!found) {
+            why = "the compositor has no output " + name;
+            return std::nullopt;
+        }
+        outputs.push_back(found);
     }
-    if (!globals.Describe(link, why)) return std::nullopt;
 
     std::vector<std::unique_ptr<Frame>> frames;
-    for (auto& o : globals.outputs) {
+    for (WaylandOutput* o : outputs) {
         auto f = std::make_unique<Frame>();
-        f->globals = &globals;
-        f->version = globals.screencopyVersion;
-        f->frame = zwlr_screencopy_manager_v1_capture_output(globals.screencopy, 0, o->output);
+        f->globals = &globals_;
+        f->version = globals_.screencopyVersion;
+        f->frame = zwlr_screencopy_manager_v1_capture_output(globals_.screencopy, 0, o->output);
         zwlr_screencopy_frame_v1_add_listener(f->frame, &kFrameListener, f.get());
         frames.push_back(std::move(f));
     }
@@ -107,7 +105,8 @@ std::optional<std::vector<OutputShot>> ScreencopyCapture::Capture(std::chrono::m
             if (!f->Finished()) return false;
         return true;
     };
-    if (!link.DispatchUntil(allFinished, why)) return std::nullopt;
+    link_.SetDeadline(deadline);
+    if (!link_.DispatchUntil(allFinished, why)) return std::nullopt;
 
     std::vector<OutputShot> shots;
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -124,16 +123,7 @@ std::optional<std::vector<OutputShot>> ScreencopyCapture::Capture(std::chrono::m
         QImage pixels = ShmImage(f.buffer->data(), static_cast<int>(f.width), static_cast<int>(f.height),
                                  static_cast<int>(f.stride), f.format, yInvert, why);
         if (pixels.isNull()) return std::nullopt;
-        const WaylandOutput& o = *globals.outputs[i];
-        shots.push_back(OutputShot{o.Name(), o.Logical(), std::move(pixels)});
+        shots.push_back(OutputShot{outputs[i]->Name(), std::move(pixels)});
     }
     return shots;
-}
-
-bool ScreencopyOffered(std::chrono::milliseconds limit) {
-    std::string why;
-    WaylandLink link(Clock::now() + limit, why);
-    if (!link.display()) return false;
-    WaylandOutputs globals;
-    return globals.Bind(link, why) && globals.screencopy && globals.shm;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ShmBuffer.h"
+#include "qtbackend/wayland/ShmBuffer.h"
 
 #include <wayland-client.h>
 
@@ -35,8 +35,15 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height,
     b->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, stride, format);
     wl_shm_pool_destroy(pool);
     close(fd);
+    b->width_ = width;
+    b->height_ = height;
+    b->stride_ = stride;
+    static const wl_buffer_listener listener{OnRelease};
+    wl_buffer_add_listener(b->buffer_, &listener, b.get());
     return b;
 }
+
+void ShmBuffer::OnRelease(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->held_ = false; }
 
 ShmBuffer::~ShmBuffer() {
     if (buffer_) wl_buffer_destroy(buffer_);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SocketLock.h"
 
-#include "WaylandLink.h"
+#include "qtbackend/wayland/WaylandLink.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

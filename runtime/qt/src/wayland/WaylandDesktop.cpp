@@ -1,65 +1,79 @@
 // SPDX-License-Identifier: MIT
 #include "WaylandDesktop.h"
 
-#include "DevicePixels.h"
+#include "qtbackend/wayland/KWinCapture.h"
+#include "qtbackend/wayland/MutterCapture.h"
+#include "qtbackend/wayland/ScreencopyCapture.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
 
-// Long enough for a compositor that is busy, short enough that a saver that cannot have the
-// desktop still starts at once.
+// One deadline for the whole snapshot, whatever ways are tried: long enough for a compositor
+// that is busy, short enough that a saver that cannot have the desktop still starts at once.
 constexpr std::chrono::milliseconds kLimit{2000};
 
-std::vector<QRect> Screens() {
-    std::vector<QRect> screens;
-    for (const QScreen* s : QGuiApplication::screens()) screens.push_back(s->geometry());
-    return screens;
+// `shot` at `size`: as it is, or scaled where the compositor gave it at another scale.
+QImage AtSize(const QImage& shot, QSize size) {
+    if (shot.isNull() || shot.size() == size) return shot;
+    return shot.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Plain(QSize size) {
+    QImage white(size, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    return white;
 }
 
 }  // namespace
 
-QImage WaylandDesktop::Compose(const std::vector<OutputShot>& shots, const QRect& layout, qreal dpr) {
-    QImage desktop(pixels::SizeToDevice(QSize(layout.right() + 1, layout.bottom() + 1), dpr), QImage::Format_RGB32);
-    desktop.fill(Qt::white);
-    QPainter p(&desktop);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const OutputShot& shot : shots) {
-        const QRect at = pixels::PlaceToDevice(shot.logical, dpr);
-        if (at.size() == shot.pixels.size()) p.drawImage(at.topLeft(), shot.pixels);
-        else p.drawImage(at, shot.pixels);  // an output of another scale than the primary's
+WaylandDesktop::WaylandDesktop(WaylandLink& link, WaylandGlobals& globals) : globals_(globals) {
+    // In the order tried: each says at once when its compositor is not the one running.
+    ways_.push_back(std::make_unique<ScreencopyCapture>(link, globals));
+    ways_.push_back(std::make_unique<KWinCapture>());
+    ways_.push_back(std::make_unique<MutterCapture>());
+}
+
+std::optional<std::vector<OutputShot>> WaylandDesktop::Capture(const std::vector<std::string>& names,
+                                                               std::string& why) {
+    const auto deadline = OutputCapture::Clock::now() + kLimit;
+    for (const auto& way : ways_) {
+        std::string wayWhy;
+        if (auto shots = way->Capture(names, deadline, wayWhy)) return shots;
+        why += (why.empty() ? "" : "; ") + wayWhy;
     }
-    return desktop;
+    return std::nullopt;
 }
 
 QImage WaylandDesktop::Grab() {
-    const std::vector<QRect> screens = Screens();
-    if (!snapshot_.isNull() && screens == outputs_) return snapshot_;
-    QRect layout(0, 0, 1, 1);
-    for (const QRect& s : screens) layout |= s;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const qreal dpr = primary ? primary->devicePixelRatio() : 1.0;
+    WaylandOutput* primary = globals_.Primary();
+    if (!primary) return {};
+    if (!taken_) {
+        taken_ = true;
+        std::vector<std::string> names;
+        for (const WaylandOutput* o : globals_.Outputs()) names.push_back(o->Name());
+        std::string why;
+        if (auto shots = Capture(names, why)) {
+            for (OutputShot& shot : *shots) shots_[shot.name] = std::move(shot.pixels);
+        } else {
+            std::fprintf(stderr, "%s: no snapshot of the desktop (%s): the backdrop is plain\n",
+                         qPrintable(QCoreApplication::applicationName()), why.c_str());
+        }
+    }
+    const QImage shot = AtSize(Shot(primary->Name()), primary->DevicePixels());
+    return shot.isNull() ? Plain(primary->DevicePixels()) : shot;
+}
 
+QImage WaylandDesktop::Shot(const std::string& name) const {
+    const auto found = shots_.find(name);
+    return found == shots_.end() ? QImage() : found->second;
+}
+
+QImage WaylandDesktop::TakeShot(const WaylandOutput& output) {
     std::string why;
-    std::optional<std::vector<OutputShot>> shots;
-    for (const auto& way : ways_) {
-        std::string wayWhy;
-        if ((shots = way->Capture(kLimit, wayWhy))) break;
-        why += (why.empty() ? "" : "; ") + wayWhy;
-    }
-    if (!shots && !told_) {
-        std::fprintf(stderr, "%s: no snapshot of the desktop (%s): the backdrop is plain\n",
-                     qPrintable(QCoreApplication::applicationName()), why.c_str());
-        told_ = true;
-    }
-    snapshot_ = Compose(shots ? *shots : std::vector<OutputShot>{}, layout, dpr);
-    outputs_ = screens;
-    return snapshot_;
+    auto shots = Capture({output.Name()}, why);
+    return shots && !shots->empty() ? AtSize(shots->front().pixels, output.DevicePixels()) : QImage();
 }

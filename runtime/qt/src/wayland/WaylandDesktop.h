@@ -1,32 +1,41 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The desktop of a Wayland session as one picture: each output's snapshot, taken by the first
-// of the compositor's ways that gives it, laid at the output's place in the layout, one image
-// pixel per device pixel of the primary output (where Qt's screens lie at logical × its ratio).
-// Where no way gives it, the desktop is plain white, and one line on stderr says why: the saver
-// then tints white. A snapshot is kept while the outputs stay as they are: once the saver's
-// windows show, what the user sees is the saver.
-#include "OutputCapture.h"
+// The desktop of a Wayland session as each output showed it before the saver: each output's
+// snapshot, taken by the first of the compositor's ways that gives it, at that output's own
+// device pixels. The desktop's context reads the primary output's, whose top-left corner is
+// its (0, 0); each other output's backdrop takes its own. Where no way gives a snapshot, the
+// desktop is plain white and one line on stderr says why: the saver then tints white. The
+// snapshots go once they serve no more (Release): what an output shows later is the saver, so
+// an output that changes afterwards is given the plain backdrop, never the saver's own frame.
 #include "qtbackend/ScreenCapture.h"
+#include "qtbackend/wayland/OutputCapture.h"
+#include "qtbackend/wayland/WaylandGlobals.h"
+#include "qtbackend/wayland/WaylandLink.h"
 
-#include <QRect>
-
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class WaylandDesktop : public ScreenCapture {
 public:
-    explicit WaylandDesktop(std::vector<std::unique_ptr<OutputCapture>> ways) : ways_(std::move(ways)) {}
+    WaylandDesktop(WaylandLink& link, WaylandGlobals& globals);
+    // The primary output's desktop at its device pixels: its snapshot (taken now, with every
+    // other output's, if not yet), else plain white.
     QImage Grab() override;
-
-    // The shots laid out over `layout` (logical pixels, from (0, 0)) at `dpr`; white where no
-    // shot lies.
-    static QImage Compose(const std::vector<OutputShot>& shots, const QRect& layout, qreal dpr);
+    // An output's snapshot; null when it has none.
+    QImage Shot(const std::string& name) const;
+    // The snapshot of an output that came during the run, taken now, before the saver covers
+    // it; null when none can be had.
+    QImage TakeShot(const WaylandOutput& output);
+    // The snapshots serve no more.
+    void Release() { shots_.clear(); }
 
 private:
+    std::optional<std::vector<OutputShot>> Capture(const std::vector<std::string>& names, std::string& why);
+
+    WaylandGlobals& globals_;
     std::vector<std::unique_ptr<OutputCapture>> ways_;
-    std::vector<QRect> outputs_;  // the screens the snapshot was taken of
-    QImage snapshot_;
-    bool told_ = false;
+    std::map<std::string, QImage> shots_;
+    bool taken_ = false;
 };

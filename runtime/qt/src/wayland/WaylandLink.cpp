@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "WaylandLink.h"
+#include "qtbackend/wayland/WaylandLink.h"
 
 #include <wayland-client.h>
 
@@ -147,4 +147,24 @@ bool WaylandLink::RoundTrip(std::string& why) {
     const bool ok = DispatchUntil([&] { return answered; }, why);
     wl_callback_destroy(callback);
     return ok;
+}
+
+bool WaylandLink::DispatchNow(std::string& why) {
+    auto failed = [&](const char* what) {
+        if (!Broken(why)) why = what;
+        return false;
+    };
+    if (Broken(why)) return false;
+    // A full socket takes the rest once it drains: the compositor's slowness is no failure.
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) return failed("cannot write to the compositor");
+    if (wl_display_prepare_read(display_) == 0) {
+        pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+        if (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLERR | POLLHUP))) {
+            if (wl_display_read_events(display_) < 0) return failed("cannot read from the compositor");
+        } else {
+            wl_display_cancel_read(display_);
+        }
+    }
+    if (wl_display_dispatch_pending(display_) < 0) return failed("cannot handle the compositor's events");
+    return !Broken(why);
 }

@@ -1,18 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "WaylandWindowSystem.h"
 
-#include "KWinCapture.h"
-#include "MutterCapture.h"
 #include "QtEnvironment.h"
-#include "ScreencopyCapture.h"
-#include "WaylandLink.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QLibraryInfo>
-#include <QScreen>
 #include <QWidget>
-#include <QWindow>
+
+#include <wayland-client.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,22 +15,12 @@
 
 namespace {
 
-// The compositors' ways of giving the desktop, in the order tried: each says at once when its
-// compositor is not the one running.
-std::vector<std::unique_ptr<OutputCapture>> Ways() {
-    std::vector<std::unique_ptr<OutputCapture>> ways;
-    ways.push_back(std::make_unique<ScreencopyCapture>());
-    ways.push_back(std::make_unique<KWinCapture>());
-    ways.push_back(std::make_unique<MutterCapture>());
-    return ways;
-}
-
 std::string DisplayName() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
     return display && *display ? display : "wayland-0";
 }
 
-// Long enough for a busy compositor to take the connection.
+// Long enough for a busy compositor to take the connection and answer it.
 constexpr std::chrono::milliseconds kConnectLimit{2000};
 
 // Qt's wayland platform is a plugin of its own (qt6-wayland): without it Qt would abort.
@@ -44,13 +29,25 @@ bool QtWaylandInstalled() {
     return !platforms.entryList({"libqwayland-*.so"}, QDir::Files).isEmpty();
 }
 
-// A full-screen window on `screen`: Qt asks the compositor for set_fullscreen on that output.
-void FullScreenOn(QWidget& window, QScreen& screen) {
-    window.winId();
-    if (QWindow* handle = window.windowHandle()) handle->setScreen(&screen);
-    window.setGeometry(screen.geometry());
-    window.setWindowState(window.windowState() | Qt::WindowFullScreen);
-}
+// The cover, handed to the form's window; the part follows it while it lives.
+class OwnedCover final : public Cover {
+public:
+    OwnedCover(std::unique_ptr<WaylandCover> cover, WaylandCover*& live) : cover_(std::move(cover)), live_(live) {
+        live_ = cover_.get();
+    }
+    ~OwnedCover() override { live_ = nullptr; }
+    ::Backing& Image() override { return cover_->Image(); }
+    QSize PixelSize() const override { return cover_->PixelSize(); }
+    qreal Dpr() const override { return cover_->Dpr(); }
+    void SetVisible(bool visible) override { cover_->SetVisible(visible); }
+    bool Visible() const override { return cover_->Visible(); }
+    void TakeDesktop() override { cover_->TakeDesktop(); }
+    void Fill(const QColor& color, backend::Pen pen) override { cover_->Fill(color, pen); }
+
+private:
+    std::unique_ptr<WaylandCover> cover_;
+    WaylandCover*& live_;
+};
 
 }  // namespace
 
@@ -64,26 +61,39 @@ bool WaylandSession() {
 
 std::unique_ptr<WindowSystem> MakeWaylandWindowSystem() { return std::make_unique<WaylandWindowSystem>(); }
 
-WaylandWindowSystem::WaylandWindowSystem() : desktop_(Ways()) {}
-
 bool WaylandWindowSystem::CanOpen(NativeWindow, std::string& failure) {
-    // A socket that the compositor handed down ($WAYLAND_SOCKET) can be taken once, and is Qt's.
-    if (!std::getenv("WAYLAND_SOCKET")) {
-        std::string why;
-        const WaylandLink link(WaylandLink::Clock::now() + kConnectLimit, why);
-        if (!link.display()) {
-            failure = "cannot open Wayland display " + DisplayName();
-            return false;
-        }
+    std::string why;
+    link_ = std::make_unique<WaylandLink>(WaylandLink::Clock::now() + kConnectLimit, why);
+    if (!link_->display()) {
+        failure = "cannot open Wayland display " + DisplayName();
+        return false;
+    }
+    if (!globals_.Bind(*link_, why)) {
+        failure = "the Wayland compositor at " + DisplayName() + " does not answer (" + why + ")";
+        return false;
+    }
+    if (!globals_.compositor || !globals_.shm || (!globals_.wmBase && !globals_.layerShell)) {
+        failure = "the Wayland compositor at " + DisplayName() + " offers no surfaces in shared memory (" +
+                  std::string(!globals_.compositor ? "wl_compositor"
+                              : !globals_.shm      ? "wl_shm"
+                                                   : "xdg_wm_base") +
+                  ")";
+        return false;
+    }
+    if (globals_.Outputs().empty()) {
+        failure = "no monitor is active: the Wayland compositor at " + DisplayName() + " has no output";
+        return false;
     }
     if (!QtWaylandInstalled()) {
         failure = "Qt's Wayland platform is not installed (package qt6-wayland)";
         return false;
     }
+    globals_.outputsChanged = [this] { outputsChanged_ = true; };
+    desktop_ = std::make_unique<WaylandDesktop>(*link_, globals_);
     SetForQtUnlessSet("QT_QPA_PLATFORM", "wayland");
-    // Every window draws with Qt's raster engine into wl_shm buffers; Qt's default client
-    // buffer integration would load EGL and, with no GPU, Mesa's software renderer (some 50 MB
-    // resident) for nothing. A name that names no integration leaves Qt without one.
+    // Every window of Qt's draws with Qt's raster engine into wl_shm buffers; Qt's default
+    // client buffer integration would load EGL and, with no GPU, Mesa's software renderer (some
+    // 50 MB resident) for nothing. A name that names no integration leaves Qt without one.
     SetForQtUnlessSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
     return true;
 }
@@ -93,18 +103,26 @@ bool WaylandWindowSystem::UseHost(NativeWindow, std::string& failure) {
     return false;
 }
 
-Qt::WindowFlags WaylandWindowSystem::CoverFlags(Qt::WindowFlags) {
-    return Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+ScreenFacts WaylandWindowSystem::PrimaryScreen() {
+    WaylandOutput* primary = globals_.Primary();
+    if (!primary) return {};
+    const QRect logical = primary->Logical();
+    const QSize pixels = primary->DevicePixels();
+    const double dpr = logical.width() > 0 ? double(pixels.width()) / logical.width() : 1.0;
+    return {logical, dpr, 96.0, pixels, 1440.0 / 96.0 / dpr};
 }
 
-bool WaylandWindowSystem::Cover(QWidget& window) {
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary || primary->geometry().isEmpty()) return false;
-    FullScreenOn(window, *primary);
-    return true;
+std::unique_ptr<Cover> WaylandWindowSystem::MakeCover(CoverForm& form) {
+    if (cover_ || !globals_.Primary()) return nullptr;
+    auto made = std::make_unique<OwnedCover>(std::make_unique<WaylandCover>(*link_, globals_, *desktop_, form), cover_);
+    cover_->SetPointerHidden(pointerHidden_);
+    return made;
 }
 
-void WaylandWindowSystem::CoverMonitor(QWidget& panel, QScreen& screen) { FullScreenOn(panel, screen); }
+void WaylandWindowSystem::SetPointerHidden(bool hidden) {
+    pointerHidden_ = hidden;
+    if (cover_) cover_->SetPointerHidden(hidden);
+}
 
 // The compositor gives the keyboard to the window that it maps last or that asks for it.
 std::unique_ptr<WindowSystem::Hold> WaylandWindowSystem::HoldScreen(QWidget& window, Windows) {
@@ -112,15 +130,23 @@ std::unique_ptr<WindowSystem::Hold> WaylandWindowSystem::HoldScreen(QWidget& win
     return nullptr;
 }
 
-std::unique_ptr<Backing> WaylandWindowSystem::BackingOnServer(BackingWindow& window, QSize) {
-    if (!shmAsked_) {
-        shmAsked_ = true;
-        shm_ = SurfaceShm::Create();
-    }
-    if (!shm_) return nullptr;
-    return SurfaceBacking::Create(*shm_, window);
+void WaylandWindowSystem::Present() {
+    if (cover_) cover_->Present();
 }
 
-// Nothing need reach the compositor at the end: it lets go of every surface of a client that
-// leaves.
-void WaylandWindowSystem::Flush() {}
+bool WaylandWindowSystem::Dispatch(std::string& failure) {
+    std::string why;
+    if (!link_->DispatchNow(why)) {
+        failure = "the Wayland compositor at " + DisplayName() + " went away (" + why + ")";
+        return false;
+    }
+    const bool changed = outputsChanged_;
+    outputsChanged_ = false;
+    if (changed && screensChanged) screensChanged();
+    if (cover_) cover_->EventsHandled(changed);
+    return true;
+}
+
+void WaylandWindowSystem::Flush() {
+    if (link_ && link_->display()) wl_display_flush(link_->display());
+}

@@ -91,7 +91,7 @@ Qt::WindowFlags X11WindowSystem::CoverFlags(Qt::WindowFlags ordinary) {
     return Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
 }
 
-bool X11WindowSystem::Cover(QWidget& window) {
+bool X11WindowSystem::CoverPrimary(QWidget& window) {
     if (InHost()) {
         EmbedInHostWindow(&window, host_);
         return true;

@@ -17,7 +17,7 @@ public:
     bool InHost() const override { return host_ != NativeWindow::None; }
     QSize HostPixelSize() override;
     Qt::WindowFlags CoverFlags(Qt::WindowFlags ordinary) override;
-    bool Cover(QWidget& window) override;
+    bool CoverPrimary(QWidget& window) override;
     bool PanelsOverOtherMonitors() const override;
     void CoverMonitor(QWidget& panel, QScreen& screen) override;
     std::unique_ptr<Hold> HoldScreen(QWidget& window, Windows windows) override;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // A wl_shm buffer in memory of its own (a memfd, mapped here), and what its pixels show as an
-// opaque RGB32 image.
+// opaque RGB32 image. The buffer knows whether the compositor holds it: from the commit that
+// showed it until the compositor releases it, it must not be written.
 #include <QImage>
 
 #include <cstdint>
@@ -21,14 +22,23 @@ public:
     ShmBuffer& operator=(const ShmBuffer&) = delete;
 
     wl_buffer* buffer() const { return buffer_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int stride() const { return stride_; }
+    // Shown by a commit, and not yet released.
+    bool held() const { return held_; }
+    void Committed() { held_ = true; }
     const uchar* data() const { return static_cast<const uchar*>(map_); }
     uchar* data() { return static_cast<uchar*>(map_); }
 
 private:
     ShmBuffer() = default;
+    static void OnRelease(void* data, wl_buffer*);
     void* map_ = nullptr;
     size_t size_ = 0;
     wl_buffer* buffer_ = nullptr;
+    int width_ = 0, height_ = 0, stride_ = 0;
+    bool held_ = false;
 };
 
 // Whether ShmImage reads pixels of this wl_shm format, and what to say of one it does not.

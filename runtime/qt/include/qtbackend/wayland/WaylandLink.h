@@ -30,6 +30,12 @@ public:
     bool DispatchUntil(const std::function<bool()>& done, std::string& why);
     // Until the compositor has answered every request sent so far (a wl_display.sync).
     bool RoundTrip(std::string& why);
+    // The deadline of the waits from now on: a connection that lasts gives each wait its own.
+    void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
+
+    // Without waiting: sends what was asked, reads what the compositor has sent and handles
+    // it. False, with `why`, when the connection failed (the compositor went away).
+    bool DispatchNow(std::string& why);
 
 private:
     bool Broken(std::string& why) const;
