@@ -132,18 +132,24 @@ class ChecksTest(unittest.TestCase):
         unlisted = os.path.join(self.kwin.home, "bin", "kwinshot")
         shutil.copy(tool("kwinshot"), unlisted)
         stalled_bus = self.kwin.session_bus("stalled-bus")
+        # Without an address the bus of the runtime folder is the user's: a runtime folder with
+        # none, the compositor's socket named by its path.
+        no_bus = {"XDG_RUNTIME_DIR": tempfile.mkdtemp(dir=self.kwin.home),
+                  "WAYLAND_DISPLAY": os.path.join(self.kwin.runtime_dir, self.kwin.env["WAYLAND_DISPLAY"])}
+        os.chown(no_bus["XDG_RUNTIME_DIR"], self.kwin.user.pw_uid, self.kwin.user.pw_gid)
+        os.chmod(no_bus["XDG_RUNTIME_DIR"], 0o700)
         cases = [
             ("a program no .desktop file names", unlisted, {},
              "KWin refused the snapshot (not authorised): velquine's .desktop file is not installed, "
              "or not yet in KDE's service cache"),
-            ("no session bus", None, {"DBUS_SESSION_BUS_ADDRESS": None},
+            ("no session bus", None, dict(no_bus, DBUS_SESSION_BUS_ADDRESS=None),
              "no session bus: DBUS_SESSION_BUS_ADDRESS is not set"),
-            ("a bus D-Bus would start", None, {"DBUS_SESSION_BUS_ADDRESS": "autolaunch:"},
+            ("a bus D-Bus would start", None, dict(no_bus, DBUS_SESSION_BUS_ADDRESS="autolaunch:"),
              "no session bus: DBUS_SESSION_BUS_ADDRESS names none running (autolaunch)"),
             ("no KWin on the bus", None, {"DBUS_SESSION_BUS_ADDRESS": stalled_bus},
              "KWin's ScreenShot2 is not on the session bus"),
-            ("Qt's screens not KWin's outputs", None, {"QT_QPA_PLATFORM": "offscreen"},
-             "KWin has no output named \"\": Qt is not on KWin's Wayland display"),
+            ("outputs that are not KWin's", None, {"QT_QPA_PLATFORM": "offscreen"},
+             "KWin has no output named \"\": the program is not on KWin's Wayland display"),
         ]
         for what, program, env, line in cases:
             with self.subTest(what):

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The built program as a Wayland saver on headless sway, found with only WAYLAND_DISPLAY set:
-a full-screen window on each output, each with its own output's desktop under the tint, the
-picture bouncing on the primary output, the pointer hidden, and the saver ended by the inputs
-that end it on X11; one copy per compositor; the settings box an ordinary window."""
+a surface over each output on the overlay layer (no window in sway's tree), each with its own
+output's desktop under the tint, the picture bouncing on the primary output, the pointer
+hidden, and the saver ended by the inputs that end it on X11; one copy per compositor; the
+settings box an ordinary window."""
 
 import os
 import signal
@@ -32,15 +33,17 @@ def tinted(rgb):
 
 
 def saver_windows(sway):
-    return [w for w in sway.windows() if w.app_id == "velquine" and w.fullscreen_mode == 1]
+    return [w for w in sway.windows() if w.app_id == "velquine"]
 
 
-def start_saver(sway, pointer, args=("/S",)):
-    """The saver started with the pointer parked, once both outputs show its windows."""
+def start_saver(sway, pointer, args=("/S",), second=(400, 300)):
+    """The saver started with the pointer parked, once both outputs show it: the tint at a
+    point of each that the picture's trail reaches late or never."""
     pointer.move_to(*POINTER_AT)
     saver = sway.start(VELQUINE, list(args), env={"QT_QPA_PLATFORM": None, "XDG_SESSION_TYPE": None})
-    wait_until(lambda: len(saver_windows(sway)) == len(sway.outputs()), 30, what="a saver window on each output")
     sway.wait_for_screen(lambda s: s.pixel(*LATE) == tinted(WHITE), "HEADLESS-1", what="the tinted desktop")
+    if "HEADLESS-2" in sway.outputs():
+        sway.wait_for_screen(lambda s: s.pixel(*second) == tinted(GREY), "HEADLESS-2", what="the second output tinted")
     return saver
 
 
@@ -66,12 +69,9 @@ class SaverOnSway(unittest.TestCase):
                 program.signal(signal.SIGTERM)
                 program.wait(10)
 
-    def test_each_output_full_screen_with_its_desktop_tinted_and_the_picture_on_the_primary(self):
+    def test_each_output_covered_with_its_desktop_tinted_and_the_picture_on_the_primary(self):
         saver = start_saver(self.sway, self.pointer)
-        windows = {w.output: w for w in saver_windows(self.sway)}
-        self.assertEqual(set(windows), {"HEADLESS-1", "HEADLESS-2"})
-        self.assertEqual(windows["HEADLESS-1"].title, SAVER, "the form itself is on the primary output")
-        self.assertEqual((windows["HEADLESS-2"].rect["width"], windows["HEADLESS-2"].rect["height"]), (800, 600))
+        self.assertEqual(saver_windows(self.sway), [], "layer surfaces, no windows")
         first = self.sway.screenshot("HEADLESS-1")
         second = self.sway.screenshot("HEADLESS-2")
         # Points that the picture's trail reaches only after 20 s or more, if ever.
@@ -127,7 +127,7 @@ class SaverOnSway(unittest.TestCase):
         saver = start_saver(self.sway, self.pointer)
         second = self.sway.start(VELQUINE, ["/S"], env={"QT_QPA_PLATFORM": None})
         self.assertEqual(second.wait(20), 0)
-        self.assertEqual(len(saver_windows(self.sway)), 2, "no window of the second copy")
+        self.assertEqual(second.stderr(), "")
         box = self.sway.start(VELQUINE, ["/C"], env={"QT_QPA_PLATFORM": None})
         window = self.sway.wait_for_window(title="ZUR ScreenSaver")
         self.assertEqual(window.fullscreen_mode, 0)
@@ -161,8 +161,6 @@ class OutputsThatCome(unittest.TestCase):
         with Sway([PRIMARY]) as sway, sway.pointer() as pointer:
             saver = start_saver(sway, pointer)
             name = sway.create_output("640x480", (1024, 0), (0, 128, 128))
-            wait_until(lambda: any(w.output == name for w in saver_windows(sway)), 30,
-                       what="a saver window on the new output")
             sway.wait_for_screen(lambda s: s.pixel(320, 240) == tinted((0, 128, 128)), name,
                                  what="the new output's desktop under the tint")
             sway.keys("Escape")

@@ -113,9 +113,6 @@ private:
     QTimer timer_;
 };
 
-// The screen's logical DPI and device pixel ratio; 96 DPI and 1:1 without one.
-QScreen* PrimaryScreen() { return qGuiApp ? QGuiApplication::primaryScreen() : nullptr; }
-
 }  // namespace
 
 std::unique_ptr<backend::Backend> backend::MakeBackend() { return std::make_unique<QtBackend>(); }

@@ -16,19 +16,24 @@ void OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial,
     static_cast<CoverSurface*>(data)->OnConfigure(serial, QSize(int(width), int(height)));
 }
 void OnLayerClosed(void* data, zwlr_layer_surface_v1*) { static_cast<CoverSurface*>(data)->OnClosed(); }
-const zwlr_layer_surface_v1_listener kLayerListener{OnLayerConfigure, OnLayerClosed};
+const zwlr_layer_surface_v1_listener kLayerListener{.configure = OnLayerConfigure, .closed = OnLayerClosed};
 
 void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
     static_cast<CoverSurface*>(data)->OnToplevelSize(QSize(width, height));
 }
 void OnToplevelClose(void* data, xdg_toplevel*) { static_cast<CoverSurface*>(data)->OnClosed(); }
-const xdg_toplevel_listener kToplevelListener{OnToplevelConfigure, OnToplevelClose};
+const xdg_toplevel_listener kToplevelListener = [] {
+    xdg_toplevel_listener l{};  // what a newer libwayland adds stays empty: never asked for
+    l.configure = OnToplevelConfigure;
+    l.close = OnToplevelClose;
+    return l;
+}();
 
 void OnXdgConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     xdg_surface_ack_configure(surface, serial);
     static_cast<CoverSurface*>(data)->OnConfigure(serial, QSize());
 }
-const xdg_surface_listener kXdgSurfaceListener{OnXdgConfigure};
+const xdg_surface_listener kXdgSurfaceListener{.configure = OnXdgConfigure};
 
 }  // namespace
 

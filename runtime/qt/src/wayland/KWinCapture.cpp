@@ -184,7 +184,11 @@ std::optional<std::vector<OutputShot>> CaptureScreens(QDBusConnection& bus, cons
         if (allDone) break;
         const int left = MsLeft(deadline);
         if (left == 0) {
-            why = "KWin gave no snapshot in time";
+            for (auto& s : screens)
+                if (!s->Done()) {
+                    why = "KWin gave no snapshot of " + s->output.toStdString() + " in time";
+                    break;
+                }
             return std::nullopt;
         }
         // Short waits while a reply is out: nothing wakes the poll when it comes.

@@ -10,6 +10,8 @@ namespace {
 
 // Long enough for a busy compositor to configure a surface.
 constexpr std::chrono::milliseconds kConfigureLimit{2000};
+// Long enough for a compositor to draw the desktop on an output that came.
+constexpr std::chrono::milliseconds kSettle{1000};
 
 }  // namespace
 
@@ -65,7 +67,8 @@ void WaylandCover::SetVisible(bool visible) {
         wl_display_flush(link_.display());
         return;
     }
-    for (auto& m : monitors_) Show(*m);
+    for (auto& m : monitors_)
+        if (!m->coveredFrom) Show(*m);
     WaitForConfigures();
     Present();
 }
@@ -89,6 +92,7 @@ void WaylandCover::WaitForConfigures() {
 }
 
 void WaylandCover::Present() {
+    CoverOutputsThatCame();
     for (auto& m : monitors_) {
         if (!m->surface) continue;
         if (m->output->global == primary_) {
@@ -184,12 +188,24 @@ void WaylandCover::OutputsChanged() {
             continue;
         auto monitor = std::make_unique<Monitor>();
         monitor->output = output;
-        // Its desktop is taken before the saver covers it.
-        if (desktopTaken_) MakeBackdrop(*monitor, desktop_.TakeShot(*output));
-        if (visible_) Show(*monitor);
+        monitor->coveredFrom = std::chrono::steady_clock::now() + kSettle;
         monitors_.push_back(std::move(monitor));
     }
-    if (visible_) WaitForConfigures();
+}
+
+// Each output that came and has settled: its desktop taken, before the saver covers it.
+void WaylandCover::CoverOutputsThatCame() {
+    const auto now = std::chrono::steady_clock::now();
+    bool shown = false;
+    for (auto& m : monitors_) {
+        if (!m->coveredFrom || now < *m->coveredFrom) continue;
+        m->coveredFrom.reset();
+        if (desktopTaken_) MakeBackdrop(*m, desktop_.TakeShot(*m->output));
+        if (!visible_) continue;
+        Show(*m);
+        shown = true;
+    }
+    if (shown) WaitForConfigures();
 }
 
 // Input -------------------------------------------------------------------------------------------
@@ -210,8 +226,8 @@ void WaylandCover::PointerEntered(wl_surface* surface, uint32_t serial, QPointF 
     pointerHad_ = true;
     enterSerial_ = serial;
     if (pointerHidden_) seat_.HidePointer(serial);
-    const QPointF p = FormPoint(surface, at);
-    Queue([this, p] { form_.Events().MouseMove(0, 0, p.x(), p.y()); });
+    // An enter is no move: the form samples the pointer at its first move, as on X11.
+    (void)at;
 }
 
 void WaylandCover::PointerLeft(wl_surface* surface) {

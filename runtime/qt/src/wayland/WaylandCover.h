@@ -15,8 +15,10 @@
 #include "qtbackend/wayland/WaylandGlobals.h"
 #include "qtbackend/wayland/WaylandLink.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class WaylandCover final : public Cover, public CoverSurface::Owner, public WaylandSeat::Owner {
@@ -44,6 +46,9 @@ private:
         WaylandOutput* output = nullptr;
         std::unique_ptr<SurfaceImage> backdrop;  // none on the primary: it shows the form's image
         std::unique_ptr<CoverSurface> surface;   // while the cover shows
+        // An output that came during the run is covered once the compositor has had time to
+        // draw its desktop on it, which is then its backdrop.
+        std::optional<std::chrono::steady_clock::time_point> coveredFrom;
     };
 
     void Configured(CoverSurface& surface) override;
@@ -65,6 +70,7 @@ private:
     void MakeBackdrop(Monitor& monitor, const QImage& desktop);
     void FitBackdrop(Monitor& monitor);
     void Show(Monitor& monitor);
+    void CoverOutputsThatCame();
     void WaitForConfigures();
 
     WaylandLink& link_;

@@ -53,13 +53,22 @@ void OnXdgName(void* data, zxdg_output_v1*, const char* name) { Out(data)->xdgNa
 void OnXdgDescription(void*, zxdg_output_v1*, const char*) {}
 
 void OnPing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
-const xdg_wm_base_listener kWmBaseListener{OnPing};
+
+// The seat says what it has once it is bound, and again whenever that changes.
+void OnSeatCapabilities(void* data, wl_seat*, uint32_t capabilities) {
+    auto* globals = static_cast<WaylandGlobals*>(data);
+    globals->seatCapabilities = capabilities;
+    if (globals->seatChanged) globals->seatChanged(capabilities);
+}
+void OnSeatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeatListener{.capabilities = OnSeatCapabilities, .name = OnSeatName};
+const xdg_wm_base_listener kWmBaseListener{.ping = OnPing};
 
 void OnGlobal(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t version) {
     static_cast<WaylandGlobals*>(data)->Added(name, interface, version);
 }
 void OnGlobalRemove(void* data, wl_registry*, uint32_t name) { static_cast<WaylandGlobals*>(data)->Removed(name); }
-const wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
+const wl_registry_listener kRegistryListener{.global = OnGlobal, .global_remove = OnGlobalRemove};
 
 }  // namespace
 
@@ -121,6 +130,7 @@ void WaylandGlobals::Added(uint32_t name, const char* interface, uint32_t versio
     } else if (is(wl_seat_interface) && !seat) {
         seatVersion = std::min(version, 5u);
         seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+        wl_seat_add_listener(seat, &kSeatListener, this);
     } else if (is(wp_viewporter_interface) && !viewporter) {
         viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
     } else if (is(zxdg_output_manager_v1_interface) && !xdgOutputManager) {
@@ -134,7 +144,12 @@ void WaylandGlobals::Added(uint32_t name, const char* interface, uint32_t versio
 }
 
 void WaylandGlobals::AddOutput(uint32_t name, uint32_t version) {
-    static const wl_output_listener listener{OnGeometry, OnMode, OnDone, OnScale, OnName, OnDescription};
+    static const wl_output_listener listener{.geometry = OnGeometry,
+                                             .mode = OnMode,
+                                             .done = OnDone,
+                                             .scale = OnScale,
+                                             .name = OnName,
+                                             .description = OnDescription};
     auto o = std::make_unique<WaylandOutput>();
     o->global = name;
     o->version = std::min(version, 4u);

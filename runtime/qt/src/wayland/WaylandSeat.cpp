@@ -28,9 +28,19 @@ void OnPointerFrame(void*, wl_pointer*) {}
 void OnPointerAxisSource(void*, wl_pointer*, uint32_t) {}
 void OnPointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void OnPointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
-const wl_pointer_listener kPointerListener{OnPointerEnter,      OnPointerLeave,    OnPointerMotion,
-                                           OnPointerButton,     OnPointerAxis,     OnPointerFrame,
-                                           OnPointerAxisSource, OnPointerAxisStop, OnPointerAxisDiscrete};
+const wl_pointer_listener kPointerListener = [] {
+    wl_pointer_listener l{};  // what a newer libwayland adds stays empty: never asked for
+    l.enter = OnPointerEnter;
+    l.leave = OnPointerLeave;
+    l.motion = OnPointerMotion;
+    l.button = OnPointerButton;
+    l.axis = OnPointerAxis;
+    l.frame = OnPointerFrame;
+    l.axis_source = OnPointerAxisSource;
+    l.axis_stop = OnPointerAxisStop;
+    l.axis_discrete = OnPointerAxisDiscrete;
+    return l;
+}();
 
 void OnKeymap(void*, wl_keyboard*, uint32_t, int fd, uint32_t) { close(fd); }
 void OnKeyboardEnter(void* d, wl_keyboard*, uint32_t, wl_surface* s, wl_array*) { Seat(d)->KeyboardEnter(s); }
@@ -42,8 +52,12 @@ void OnModifiers(void* d, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t, 
     Seat(d)->Modifiers(depressed);
 }
 void OnRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
-const wl_keyboard_listener kKeyboardListener{OnKeymap, OnKeyboardEnter, OnKeyboardLeave,
-                                             OnKey,    OnModifiers,     OnRepeatInfo};
+const wl_keyboard_listener kKeyboardListener{.keymap = OnKeymap,
+                                             .enter = OnKeyboardEnter,
+                                             .leave = OnKeyboardLeave,
+                                             .key = OnKey,
+                                             .modifiers = OnModifiers,
+                                             .repeat_info = OnRepeatInfo};
 
 void OnTouchDown(void* d, wl_touch*, uint32_t, uint32_t, wl_surface* s, int32_t, wl_fixed_t x, wl_fixed_t y) {
     Seat(d)->Touch(s, At(x, y));
@@ -52,11 +66,15 @@ void OnTouchUp(void*, wl_touch*, uint32_t, uint32_t, int32_t) {}
 void OnTouchMotion(void*, wl_touch*, uint32_t, int32_t, wl_fixed_t, wl_fixed_t) {}
 void OnTouchFrame(void*, wl_touch*) {}
 void OnTouchCancel(void*, wl_touch*) {}
-const wl_touch_listener kTouchListener{OnTouchDown, OnTouchUp, OnTouchMotion, OnTouchFrame, OnTouchCancel};
-
-void OnCapabilities(void* d, wl_seat*, uint32_t capabilities) { Seat(d)->Capabilities(capabilities); }
-void OnSeatName(void*, wl_seat*, const char*) {}
-const wl_seat_listener kSeatListener{OnCapabilities, OnSeatName};
+const wl_touch_listener kTouchListener = [] {
+    wl_touch_listener l{};  // what a newer libwayland adds stays empty: never asked for
+    l.down = OnTouchDown;
+    l.up = OnTouchUp;
+    l.motion = OnTouchMotion;
+    l.frame = OnTouchFrame;
+    l.cancel = OnTouchCancel;
+    return l;
+}();
 
 int ButtonCode(uint32_t button) {
     switch (button) {
@@ -90,10 +108,13 @@ int WindowsKeyCode(uint32_t key) {
 }
 
 WaylandSeat::WaylandSeat(WaylandGlobals& globals, Owner& owner) : globals_(globals), owner_(owner) {
-    if (globals.seat) wl_seat_add_listener(globals.seat, &kSeatListener, this);
+    if (!globals.seat) return;
+    globals.seatChanged = [this](uint32_t capabilities) { Capabilities(capabilities); };
+    Capabilities(globals.seatCapabilities);
 }
 
 WaylandSeat::~WaylandSeat() {
+    globals_.seatChanged = nullptr;
     const bool release = globals_.seatVersion >= WL_POINTER_RELEASE_SINCE_VERSION;
     if (pointer_) (release ? wl_pointer_release : wl_pointer_destroy)(pointer_);
     if (keyboard_) (release ? wl_keyboard_release : wl_keyboard_destroy)(keyboard_);

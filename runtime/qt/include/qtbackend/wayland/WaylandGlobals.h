@@ -81,6 +81,9 @@ public:
     uint32_t layerShellVersion = 0;
     wl_seat* seat = nullptr;
     uint32_t seatVersion = 0;
+    // What the seat has (wl_seat's capabilities), and who follows it.
+    uint32_t seatCapabilities = 0;
+    std::function<void(uint32_t)> seatChanged;
     wp_viewporter* viewporter = nullptr;
     zwlr_screencopy_manager_v1* screencopy = nullptr;
     uint32_t screencopyVersion = 0;
