@@ -1,26 +1,37 @@
 # SPDX-License-Identifier: MIT
-"""A headless KWin of the tests' own: two virtual outputs, a session bus of its own, run as an
-ordinary user with a runtime folder and a home of its own; screenshots of an output or of the
-whole workspace through KWin's ScreenShot2, a stand-in desktop (KWin's own is black) and fake
-input through org_kde_kwin_fake_input.
+"""A headless KWin of the tests' own: two outputs, a session bus of its own, run as an ordinary
+user with a runtime folder and a home of its own; screenshots of an output or of the whole
+workspace, a stand-in desktop (KWin's own is black) and fake input through
+org_kde_kwin_fake_input.
 
     with KWin() as kwin:
-        desk = kwin.desk({"Virtual-0": (200, 40, 40), "Virtual-1": (40, 200, 40)})
-        shot = kwin.screenshot("Virtual-0")
+        desk = kwin.desk({OUTPUTS[0]: (200, 40, 40), OUTPUTS[1]: (40, 200, 40)})
+        shot = kwin.screenshot(OUTPUTS[0])
         with kwin.input() as keys:
             keys.send("key 1 press", "key 1 release")
 
-Its outputs are `width` × `height` logical pixels each, at `scale` device pixels to one.
-By default KWin lets every client take screenshots and fake input (its test mode). With
-`checks=True` it keeps its checks, and only the programs in `authorised` (real paths) may take
-screenshots, each through a .desktop file like the one velquine installs, in a data folder that
-KDE's service cache was built from before KWin started.
+KWin 5 runs on its virtual backend (outputs Virtual-0, Virtual-1, …), composites with OpenGL
+through Mesa's software rasteriser, and offers ScreenShot2, which gives the screenshots.
+KWin 6 composites with OpenGL only over a DRM device (its EGL is GBM's), and these machines have
+none: on each of its backends it falls back to QPainter, its screenshot effect needs OpenGL and
+does not load, and there is no ScreenShot2 (SCREENSHOT2, NO_SCREENSHOT2). It runs on its nested
+X11 backend then, on an Xvfb of the harness' own, one X window per output (X11-0, X11-1, …)
+laid side by side, and the screenshots are that X server's pixels: what KWin painted, without
+the pointer.
 
-Run as a program, `kwin_session.py shot OUTPUT|- FILE` writes one screenshot as a PPM: the
-harness runs it as the session's user, on the session's bus.
+Its outputs are `width` × `height` logical pixels each, at `scale` device pixels to one (KWin 5
+only: KWin 6's nested outputs keep scale 1). By default KWin lets every client take screenshots
+and fake input (its test mode). With `checks=True` it keeps its checks, and only the programs in
+`authorised` (real paths) may take screenshots, each through a .desktop file like the one
+velquine installs, in a data folder that KDE's service cache was built from before KWin
+started; the harness' own screenshots then come through kwinshot, authorised the same way.
+
+Run as a program, `kwin_session.py shot OUTPUT|- FILE` writes one screenshot through ScreenShot2
+as a PPM: the harness runs it as the session's user, on the session's bus.
 """
 
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -29,18 +40,45 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
-from harness import Picture, Program, Session, as_user_prefix, end_process, ordinary_user, wait_until  # noqa: E402
+from harness import (Display, Picture, Program, Session, as_user_prefix, end_process, ordinary_user,  # noqa: E402
+                     wait_until)
 
 SOURCE = os.environ.get("VELQUINE_SOURCE",
                         os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 BUILD = os.environ.get("VELQUINE_BUILD", os.path.join(SOURCE, "build"))
-OUTPUTS = ("Virtual-0", "Virtual-1")   # KWin's names for its virtual outputs, left to right
 SOCKET = "velquine-kwin"
+
+
+def _kwin_major():
+    """The installed KWin's major version, from its package (the installed binary itself will not
+    run here: see KWin); 0 without one."""
+    result = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "kwin-wayland"],
+                            capture_output=True, text=True)
+    version = result.stdout.rpartition(":")[2]   # "4:6.3.6-1": the epoch, then KWin's own
+    return int(version.split(".")[0]) if result.returncode == 0 and version[:1].isdigit() else 0
+
+
+KWIN_MAJOR = _kwin_major()
+NESTED = KWIN_MAJOR >= 6   # on its nested X11 backend, which has no OpenGL here either
+SCREENSHOT2 = not NESTED
+NO_SCREENSHOT2 = ("KWin %d offers no ScreenShot2 here: without a DRM device it composites with QPainter, and "
+                  "its screenshot effect needs OpenGL" % KWIN_MAJOR)
+OUTPUT_NAME = "X11-%d" if NESTED else "Virtual-%d"   # KWin's names for its outputs, left to right
+OUTPUTS = (OUTPUT_NAME % 0, OUTPUT_NAME % 1)
+# KWin reads the authorisations from KDE's service cache, which its own Frameworks' builder
+# makes: KF5's for KWin 5, KF6's for KWin 6.
+SERVICE_CACHE = "kbuildsycoca%d" % KWIN_MAJOR
+# KWin 6 holds the pointer at the edge between two outputs until it has pushed 100 pixels on,
+# absolute moves too: without the barrier a test's moves go where they say. KWin 5 has none.
+KWINRC = """[EdgeBarrier]
+EdgeBarrier=0
+CornerBarrier=false
+"""
 
 
 def tool(name):
     """A test tool of the build: $VELQUINE_<NAME>, else the build tree's."""
-    return os.environ.get("VELQUINE_" + name.upper()) or os.path.join(BUILD, "tests", "velquine_" + name)
+    return os.environ.get("VELQUINE_" + name.upper()) or os.path.join(BUILD, "tests", "wayland", "velquine_" + name)
 
 
 def desktop_entry(program):
@@ -89,6 +127,15 @@ class KWin(Session):
     """The session: KWin, its bus and its folders, all gone at close()."""
 
     def __init__(self, outputs=2, width=1920, height=1080, scale=1, checks=False, authorised=()):
+        if not KWIN_MAJOR:
+            raise RuntimeError("KWin is not installed (package kwin-wayland)")
+        if NESTED and scale != 1:
+            raise ValueError("KWin %d's nested outputs keep scale 1, whatever --scale says" % KWIN_MAJOR)
+        self.checks = checks
+        self.outputs = tuple(OUTPUT_NAME % i for i in range(outputs))
+        if checks and SCREENSHOT2:
+            # KWin grants ScreenShot2 to a Python caller only now and then, to kwinshot always.
+            authorised = list(authorised) + [tool("kwinshot")]
         self.user = ordinary_user()
         self.prefix = as_user_prefix(self.user)
         self.home = tempfile.mkdtemp(prefix="velquine-kwin-")
@@ -96,9 +143,12 @@ class KWin(Session):
         os.mkdir(self.runtime_dir, 0o700)
         data = os.path.join(self.home, "share")
         os.makedirs(os.path.join(data, "applications"))
-        for number, program in enumerate(authorised):
+        for number, program in enumerate(dict.fromkeys(os.path.realpath(p) for p in authorised)):
             with open(os.path.join(data, "applications", "velquine-kwin-%d.desktop" % number), "w") as f:
                 f.write(desktop_entry(program))
+        os.makedirs(os.path.join(self.home, ".config"))
+        with open(os.path.join(self.home, ".config", "kwinrc"), "w") as f:
+            f.write(KWINRC)
         # The installed binary carries a file capability that this sandbox will not exec.
         os.mkdir(os.path.join(self.home, "bin"))
         self.kwin_binary = os.path.join(self.home, "bin", "kwin_wayland")
@@ -118,7 +168,7 @@ class KWin(Session):
         self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
         self.log = tempfile.TemporaryFile()
         self.programs = []
-        self.buses, self.server = [], None
+        self.buses, self.server, self.host, self.places = [], None, None, {}
         try:
             self._start(outputs, width, height, scale, checks)
         except BaseException:
@@ -128,28 +178,57 @@ class KWin(Session):
     def _start(self, outputs, width, height, scale, checks):
         self.session_bus("bus")
         if checks:
-            # KWin reads the authorisations from KDE's service cache, which must be whole
-            # before it starts.
-            self.run("kbuildsycoca5", "--noincremental", timeout=120).check_returncode()
+            # The service cache must be whole before KWin starts.
+            if not shutil.which(SERVICE_CACHE):
+                raise RuntimeError("KWin %d reads KF%d's service cache: %s (package libkf%dservice-bin) is "
+                                   "not installed" % (KWIN_MAJOR, KWIN_MAJOR, SERVICE_CACHE, KWIN_MAJOR))
+            self.run(SERVICE_CACHE, "--noincremental", timeout=120).check_returncode()
         kwin_env = dict(self.env)
         if not checks:
             kwin_env.update({"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
                              "KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1"})
+        if NESTED:
+            # One spare row below the outputs' windows, for the X pointer (see _lay_out).
+            self.host = Display(outputs * width, height + 1)
+            backend = ["--x11-display", self.host.name]
+        else:
+            backend = ["--virtual"]
         self.server = subprocess.Popen(
-            self.prefix + [self.kwin_binary, "--virtual", "--output-count", str(outputs),
-                           "--width", str(width), "--height", str(height), "--scale", str(scale),
-                           "--socket", SOCKET, "--no-lockscreen"],
+            self.prefix + [self.kwin_binary] + backend +
+            ["--output-count", str(outputs), "--width", str(width), "--height", str(height),
+             "--scale", str(scale), "--socket", SOCKET, "--no-lockscreen"],
             env=kwin_env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
 
         def up():
             if self.server.poll() is not None:
                 raise RuntimeError("KWin ended: " + self.kwin_log())
-            shot = self.run("gdbus", "introspect", "--session", "--dest", "org.kde.KWin",
-                            "--object-path", "/org/kde/KWin/ScreenShot2")
-            return os.path.exists(os.path.join(self.runtime_dir, SOCKET)) and \
-                "org.kde.KWin.ScreenShot2" in shot.stdout
+            if not os.path.exists(os.path.join(self.runtime_dir, SOCKET)):
+                return False
+            if NESTED:
+                return len(self._output_windows()) == outputs and self._on_bus("/KWin", "org.kde.KWin")
+            return self._on_bus("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2")
         wait_until(up, timeout=60, interval=0.2, what="KWin")
+        if NESTED:
+            self._lay_out(width, height)
         self.env.update({"WAYLAND_DISPLAY": SOCKET, "QT_QPA_PLATFORM": "wayland"})
+
+    def _on_bus(self, path, interface):
+        found = self.run("gdbus", "introspect", "--session", "--dest", "org.kde.KWin", "--object-path", path)
+        return interface in found.stdout
+
+    def _output_windows(self):
+        """KWin's X windows, one for each output, in the order it made them: its outputs'."""
+        tree = self.host.run("xwininfo", "-root", "-children").stdout
+        return sorted(re.findall(r"^\s*(0x[0-9a-f]+) \"KDE Wayland Compositor", tree, re.MULTILINE),
+                      key=lambda window: int(window, 16))
+
+    def _lay_out(self, width, height):
+        """KWin's X windows side by side, as its outputs lie; the X pointer on the spare row
+        below, where KWin sees none of it."""
+        self.host.move_pointer(0, height)
+        for number, window in enumerate(self._output_windows()):
+            self.host.xdotool("windowmove", window, str(number * width), "0").check_returncode()
+            self.places[self.outputs[number]] = (number * width, 0, width, height)
 
     def kwin_log(self):
         self.log.seek(0)
@@ -159,6 +238,8 @@ class KWin(Session):
         self.stop_programs()
         if self.server:
             end_process(self.server, 15)
+        if self.host:
+            self.host.close()
         for bus in self.buses:
             end_process(bus, 15)
             bus.stdout.close()
@@ -192,8 +273,32 @@ class KWin(Session):
         self.programs.append(started)
         return started
 
+    def screenshots(self):
+        """A Picture of each output, by KWin's name: its device pixels, without the pointer."""
+        if NESTED:
+            root = self.host.screenshot()
+            return {name: _cut(root, place) for name, place in self.places.items()}
+        if self.checks:
+            status, _, pictures, err = kwinshot(self)
+            if status != 0:
+                raise RuntimeError("no screenshot: " + err)
+            return pictures
+        return {name: self._screenshot2(name) for name in self.outputs}
+
     def screenshot(self, output=None):
         """A Picture of one output (by KWin's name), or of the whole workspace."""
+        if NESTED:
+            root = self.host.screenshot()
+            if output:
+                return _cut(root, self.places[output])
+            right = max(x + w for x, _, w, _ in self.places.values())
+            bottom = max(y + h for _, y, _, h in self.places.values())
+            return _cut(root, (0, 0, right, bottom))
+        if output and self.checks:
+            return self.screenshots()[output]
+        return self._screenshot2(output)
+
+    def _screenshot2(self, output):
         path = os.path.join(self.home, "shot.ppm")
         # The system's Python, which python3-dbus is for, as the session's user.
         result = self.run("/usr/bin/python3", os.path.abspath(__file__), "shot", output or "-", path)
@@ -238,6 +343,14 @@ def kwinshot(kwin, program=None, limit_ms=20000, env=None):
         pictures[name] = Picture.read_ppm(os.path.join(folder, name + ".ppm"))
     shutil.rmtree(folder)
     return result.returncode, layout, pictures, result.stderr
+
+
+def _cut(picture, place):
+    """The part (x, y, width, height) of a Picture."""
+    x, y, width, height = place
+    rows = b"".join(picture.data[((y + row) * picture.width + x) * 3:((y + row) * picture.width + x + width) * 3]
+                    for row in range(height))
+    return Picture(width, height, rows)
 
 
 def _changed(env, changes):

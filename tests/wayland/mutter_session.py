@@ -2,7 +2,8 @@
 """A headless mutter of the tests' own: a session bus, PipeWire and WirePlumber on it, and mutter
 with two virtual monitors, all as the ordinary user, with a runtime folder (0700) and a home of
 their own. Screenshots come through mutter's ScreenCast and GStreamer's PipeWire source, input
-through mutter's RemoteDesktop, each from a helper that runs as that user.
+through mutter's RemoteDesktop, each from a helper that runs as that user. The seat has a
+pointer from the start, as with a real mouse plugged in (_plug_in_mouse).
 
     with Mutter() as m, m.input() as i:      # one RemoteDesktop session for the case
         desk = m.start(m.tool("qtdesk"), "ff0000", "00ff00")
@@ -53,6 +54,7 @@ class Mutter:
                     "LANG": "C.UTF-8"}
         self.services = []
         self.programs = []
+        self.mouse = None
 
     def __enter__(self):
         try:
@@ -89,6 +91,18 @@ class Mutter:
         wait_until(lambda: self._has_name("org.gnome.Mutter.ScreenCast")
                    and self._has_name("org.gnome.Mutter.RemoteDesktop"), 60, interval=0.2,
                    what="mutter's D-Bus services")
+        self._plug_in_mouse()
+
+    def _plug_in_mouse(self):
+        """A pointer on the seat for the whole session, as a real mouse: a RemoteDesktop
+        session held open, whose pointer has moved once. mutter 48 gives its headless seat a
+        pointer only at the first pointer event injected, and a surface mapped before that gets
+        no enter until the pointer moves, so a button sent first would reach nobody; with the
+        pointer already there, a surface gets its enter when it maps (on mutter 43 too). A
+        case's own input() is a second device on the same pointer."""
+        self.mouse = _Input(self)
+        self.mouse.motion(1, 0)
+        self.mouse.motion(-1, 0)
 
     def start_media(self, names=("pipewire", "wireplumber")):
         """PipeWire and its session manager WirePlumber, those of `names` not yet running: the
@@ -117,6 +131,9 @@ class Mutter:
     def close(self):
         for client in self.programs:
             client.stop()
+        if self.mouse:
+            self.mouse.close()
+            self.mouse = None
         for _, process, log in reversed(self.services):
             end_process(process)
             log.close()
@@ -262,8 +279,16 @@ class _Input:
         return self
 
     def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        """Ends the session (mutter_input stops it once its input ends)."""
         self.process.stdin.close()
-        self.process.wait(timeout=30)
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
         self.process.stdout.close()
 
     def _expect(self, word):

@@ -4,21 +4,22 @@ the stand-in desktop comes back exactly, pixel for pixel, from the harness's scr
 from the saver's own capture (KWinCapture, through kwinshot); fake input reaches a client;
 with KWin's checks on, the saver's .desktop file is what authorises its snapshot, and without
 it, or without a session bus, or with a KWin or a bus that never answers, the capture ends
-with its one line."""
+with its one line. Where KWin offers no ScreenShot2 (KWin 6 without a DRM device: see
+kwin_session), the capture's cases that need it are skipped, and a KWin without it is one of
+the cases that end with the line."""
 
 import os
 import shutil
 import signal
-import tempfile
 import unittest
 
-from kwin_session import KWin, OUTPUTS, framed, kwinshot, tool
-from harness import Picture, wait_until
+from kwin_session import KWin, NO_SCREENSHOT2, OUTPUTS, SCREENSHOT2, framed, kwinshot, tool
+from harness import wait_until
 
 WIDTH, HEIGHT = 1920, 1080
-COLORS = {"Virtual-0": (200, 40, 40), "Virtual-1": (40, 160, 220)}
+COLORS = dict(zip(OUTPUTS, ((200, 40, 40), (40, 160, 220))))
 # Each output where the harness and Qt place it, in logical pixels.
-LAYOUT = {"Virtual-0": (0, 0, WIDTH, HEIGHT), "Virtual-1": (WIDTH, 0, WIDTH, HEIGHT)}
+LAYOUT = dict(zip(OUTPUTS, ((0, 0, WIDTH, HEIGHT), (WIDTH, 0, WIDTH, HEIGHT))))
 
 
 def said(err):
@@ -53,12 +54,20 @@ class TestModeTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.kwin.close()
 
-    def test_the_stand_in_desktop_comes_back_exactly_from_each_way_of_taking_it(self):
+    def expected(self):
+        """The stand-in desktop of each output, once the harness's screenshots show it."""
         expected = {name: framed(WIDTH, HEIGHT, COLORS[name]) for name in OUTPUTS}
         for name in OUTPUTS:
-            with self.subTest(harness=name):
-                self.kwin.wait_for_screen(name, lambda shot: shot.data == expected[name].data,
-                                          what="the stand-in desktop on " + name)
+            self.kwin.wait_for_screen(name, lambda shot: shot.data == expected[name].data,
+                                      what="the stand-in desktop on " + name)
+        return expected
+
+    def test_the_stand_in_desktop_comes_back_exactly_from_the_harness(self):
+        expected = self.expected()
+        self.assertEqual(self.kwin.screenshots().keys(), expected.keys())
+        for name, shot in self.kwin.screenshots().items():
+            with self.subTest(screenshots=name):
+                self.assertTrue(shot.data == expected[name].data, "not the desktop of " + name)
         workspace = self.kwin.screenshot()
         self.assertEqual((workspace.width, workspace.height), (2 * WIDTH, HEIGHT))
         for name, (x, _, _, _) in LAYOUT.items():
@@ -66,16 +75,18 @@ class TestModeTest(unittest.TestCase):
                 for px, py in ((0, 0), (1, 1), (WIDTH - 2, HEIGHT - 2), (WIDTH - 1, HEIGHT - 1)):
                     self.assertEqual(workspace.pixel(x + px, py), expected[name].pixel(px, py))
 
-        assert_capture_gives(self, self.kwin, expected, LAYOUT)
+    @unittest.skipUnless(SCREENSHOT2, NO_SCREENSHOT2)
+    def test_the_stand_in_desktop_comes_back_exactly_from_the_saver_s_capture(self):
+        assert_capture_gives(self, self.kwin, self.expected(), LAYOUT)
 
     def test_fake_input_reaches_the_client_under_the_pointer_and_the_one_with_the_focus(self):
         def said(line):
             return line in self.desk.stdout().splitlines()
         # Each step's echo is awaited, so a case's inputs come in order on one device.
         steps = [
-            ("abs 2100 300", "motion Virtual-1 180 300"),
-            ("move 7 -5", "motion Virtual-1 187 295"),
-            ("abs 40 50", "motion Virtual-0 40 50"),
+            ("abs 2100 300", "motion %s 180 300" % OUTPUTS[1]),
+            ("move 7 -5", "motion %s 187 295" % OUTPUTS[1]),
+            ("abs 40 50", "motion %s 40 50" % OUTPUTS[0]),
             ("button left press", "button 1"),
             ("button left release", None),
             ("wheel 1", "wheel -120"),
@@ -90,6 +101,7 @@ class TestModeTest(unittest.TestCase):
                                what="%r after %r, in %r" % (echo, command, self.desk.stdout()))
 
 
+@unittest.skipUnless(SCREENSHOT2, NO_SCREENSHOT2 + "; and its nested outputs keep scale 1")
 class ScaledTest(unittest.TestCase):
     def test_the_pictures_are_at_the_outputs_device_pixels(self):
         # Outputs of 960 × 540 logical pixels at scale 2, so 1,920 × 1,080 device pixels, with
@@ -100,9 +112,8 @@ class ScaledTest(unittest.TestCase):
             for name in OUTPUTS:
                 kwin.wait_for_screen(name, lambda shot: shot.data == expected[name].data,
                                      what="the stand-in desktop on " + name)
-            assert_capture_gives(self, kwin, expected, {
-                "Virtual-0": (0, 0, WIDTH // 2, HEIGHT // 2),
-                "Virtual-1": (WIDTH // 2, 0, WIDTH // 2, HEIGHT // 2)})
+            assert_capture_gives(self, kwin, expected, dict(zip(OUTPUTS, (
+                (0, 0, WIDTH // 2, HEIGHT // 2), (WIDTH // 2, 0, WIDTH // 2, HEIGHT // 2)))))
 
 
 class ChecksTest(unittest.TestCase):
@@ -118,6 +129,7 @@ class ChecksTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.kwin.close()
 
+    @unittest.skipUnless(SCREENSHOT2, NO_SCREENSHOT2)
     def test_the_desktop_file_authorises_the_capture_and_the_pictures_are_the_desktop(self):
         expected = {name: framed(WIDTH, HEIGHT, COLORS[name]) for name in OUTPUTS}
 
@@ -138,21 +150,26 @@ class ChecksTest(unittest.TestCase):
                   "WAYLAND_DISPLAY": os.path.join(self.kwin.runtime_dir, self.kwin.env["WAYLAND_DISPLAY"])}
         os.chown(no_bus["XDG_RUNTIME_DIR"], self.kwin.user.pw_uid, self.kwin.user.pw_gid)
         os.chmod(no_bus["XDG_RUNTIME_DIR"], 0o700)
+        # What each case says, and whether it needs KWin's ScreenShot2 there (True), not there
+        # (False), or either (None).
         cases = [
             ("a program no .desktop file names", unlisted, {},
              "KWin refused the snapshot (not authorised): velquine's .desktop file is not installed, "
-             "or not yet in KDE's service cache"),
+             "or not yet in KDE's service cache", True),
+            ("KWin without ScreenShot2", None, {}, "KWin's ScreenShot2 is not on the session bus", False),
             ("no session bus", None, dict(no_bus, DBUS_SESSION_BUS_ADDRESS=None),
-             "no session bus: DBUS_SESSION_BUS_ADDRESS is not set"),
+             "no session bus: DBUS_SESSION_BUS_ADDRESS is not set", None),
             ("a bus D-Bus would start", None, dict(no_bus, DBUS_SESSION_BUS_ADDRESS="autolaunch:"),
-             "no session bus: DBUS_SESSION_BUS_ADDRESS names none running (autolaunch)"),
+             "no session bus: DBUS_SESSION_BUS_ADDRESS names none running (autolaunch)", None),
             ("no KWin on the bus", None, {"DBUS_SESSION_BUS_ADDRESS": stalled_bus},
-             "KWin's ScreenShot2 is not on the session bus"),
+             "KWin's ScreenShot2 is not on the session bus", None),
             ("outputs that are not KWin's", None, {"QT_QPA_PLATFORM": "offscreen"},
-             "KWin has no output named \"\": the program is not on KWin's Wayland display"),
+             "KWin has no output named \"\": the program is not on KWin's Wayland display", True),
         ]
-        for what, program, env, line in cases:
+        for what, program, env, line, needs in cases:
             with self.subTest(what):
+                if needs is not None and needs != SCREENSHOT2:
+                    self.skipTest(NO_SCREENSHOT2 if needs else "KWin offers ScreenShot2 here")
                 status, layout, _, err = kwinshot(self.kwin, program, env=env)
                 self.assertEqual(status, 1)
                 self.assertEqual(layout, {})
@@ -170,14 +187,18 @@ class ChecksTest(unittest.TestCase):
                                              env={"DBUS_SESSION_BUS_ADDRESS": stalled_bus})
                 stand_in.stop()
                 self.assertEqual(status, 1)
-                self.assertEqual(said(err), ["kwinshot: KWin gave no snapshot of Virtual-0 in time"])
+                self.assertEqual(said(err), ["kwinshot: KWin gave no snapshot of %s in time" % OUTPUTS[0]])
 
         # A bus that takes the connection and never answers: connecting would wait for ever.
+        # Qt 6.8 itself connects to the session bus as its Wayland platform starts, to ask the
+        # desktop portal's version, and would wait for ever there: this case is the capture's
+        # own wait, so Qt is kept from the portal.
         stuck_bus = self.kwin.session_bus("stuck-bus")
         stuck = self.kwin.buses[-1]
         os.kill(stuck.pid, signal.SIGSTOP)
         try:
-            status, _, _, err = kwinshot(self.kwin, limit_ms=2000, env={"DBUS_SESSION_BUS_ADDRESS": stuck_bus})
+            status, _, _, err = kwinshot(self.kwin, limit_ms=2000, env={"DBUS_SESSION_BUS_ADDRESS": stuck_bus,
+                                                                          "QT_NO_XDG_DESKTOP_PORTAL": "1"})
         finally:
             os.kill(stuck.pid, signal.SIGCONT)
         self.assertEqual(status, 1)

@@ -2,7 +2,8 @@
 """The mutter pieces on a real headless mutter, as the ordinary user: the program's own capture
 (through muttershot) gives each monitor's stand-in desktop exactly, under the names and places
 Qt gives the screens, as the harness' independent screenshot does, and says why in one line
-when it cannot; RemoteDesktop input reaches a client."""
+when it cannot; RemoteDesktop input reaches a client, a button first too when the client mapped
+before the case's input began (the harness' pointer was there already)."""
 
 import os
 import socket
@@ -109,10 +110,23 @@ class MutterTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(sorted(pictures), list(CONNECTORS))
 
+    def test_a_button_first_reaches_a_client_that_mapped_before_the_input(self):
+        # As under a real mouse: the seat's pointer is there before the client maps, so the
+        # client has the pointer's enter, and a case's first event may be a button.
+        m = self.mutter
+        client = m.start(m.tool("qtdesk"), "808000")
+        self.addCleanup(client.stop)
+        m.wait_for_line(client, "ready")
+        m.wait_for_screen(lambda s: s["Meta-0"].pixel(0, 0) == (0x80, 0x80, 0), what="the client")
+        with m.input() as i:
+            i.button()
+            self.assertEqual(m.wait_for_line(client, "press")[0], "press 1")
+
     def test_input_reaches_a_client(self):
         m = self.mutter
         with m.input() as i:
             client = m.start(m.tool("qtdesk"), "000000")
+            self.addCleanup(client.stop)
             m.wait_for_line(client, "ready")
             m.wait_for_screen(lambda s: s["Meta-0"].pixel(0, 0) == (0, 0, 0), what="the client")
             def moved():   # the client's first move is an enter; another may merge into it
@@ -132,7 +146,6 @@ class MutterTest(unittest.TestCase):
             self.assertEqual(m.wait_for_line(client, "wheel")[0], "wheel -120")
             i.key(1)   # Escape: evdev 1, XKB 9
             self.assertEqual(m.wait_for_line(client, "key")[0], "key 9")
-        client.stop()
 
 
 if __name__ == "__main__":
