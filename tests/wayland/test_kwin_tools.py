@@ -11,6 +11,7 @@ the cases that end with the line."""
 import os
 import shutil
 import signal
+import tempfile
 import unittest
 
 from kwin_session import KWin, NO_SCREENSHOT2, OUTPUTS, SCREENSHOT2, framed, kwinshot, tool
