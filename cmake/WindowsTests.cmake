@@ -4,6 +4,7 @@
 #   VELQUINE_SCR                the built screen saver
 #   VELQUINE_INSTALLER          the installer, when velquine_windows_installer() made one
 #   VELQUINE_WINE_PROBE         the Wine tests' own probe program (tests/wine/probe)
+#   VELQUINE_MONITORS_PROBE     their plain Win32 program over every monitor (probe/monitors.cpp)
 #   VELQUINE_WINDOWS_BINARIES   the programs whose imports test_imports.py checks
 #   VELQUINE_VERSION            the project's version
 #   VELQUINE_XDESK, _XSHOT, _XFOCUS  the screen tests' X tools, built for this machine
@@ -34,7 +35,7 @@ function(velquine_wine_tests scr_target)
 
   get_property(installer GLOBAL PROPERTY VELQUINE_INSTALLER)
   # Colon-separated, as ENVIRONMENT lists are semicolon-separated.
-  set(binaries "$<TARGET_FILE:${scr_target}>:$<TARGET_FILE:velquine_wine_probe>")
+  set(binaries "$<TARGET_FILE:${scr_target}>:$<TARGET_FILE:velquine_wine_probe>:$<TARGET_FILE:velquine_wine_monitors_probe>")
   if(installer)
     string(APPEND binaries ":${installer}")
   endif()
@@ -42,6 +43,7 @@ function(velquine_wine_tests scr_target)
     "VELQUINE_SCR=$<TARGET_FILE:${scr_target}>"
     "VELQUINE_INSTALLER=${installer}"
     "VELQUINE_WINE_PROBE=$<TARGET_FILE:velquine_wine_probe>"
+    "VELQUINE_MONITORS_PROBE=$<TARGET_FILE:velquine_wine_monitors_probe>"
     "VELQUINE_WINDOWS_BINARIES=${binaries}"
     "VELQUINE_OBJDUMP=${VELQUINE_OBJDUMP}"
     "VELQUINE_VERSION=${PROJECT_VERSION}"

@@ -6,6 +6,8 @@ which asks for a connection when the machine has no default route and hands the 
 Unix side's browser when it has one. A Wine prefix serves each class."""
 
 import os
+import re
+import subprocess
 import sys
 import unittest
 
@@ -13,12 +15,29 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import test_settings_box as linux  # noqa: E402
 from harness import OFFLINE, ONLINE, BrowserStandIn  # noqa: E402
-from wine_harness import WineCase, wait_until  # noqa: E402
+from wine_harness import PROBE, WineCase, wait_until  # noqa: E402
 
 SCR = os.environ.get("VELQUINE_SCR", "")
 TITLE = linux.TITLE
 MESSAGE = "Visiting Brivantel web page"
 URL = "http://www.brivantel.example/"
+WS_CAPTION, WS_THICKFRAME, WS_POPUP = 0x00C00000, 0x00040000, 0x80000000
+WS_EX_TOOLWINDOW, WS_EX_APPWINDOW = 0x00000080, 0x00040000
+
+
+def wine_major():
+    version = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout
+    match = re.match(r"wine-(\d+)", version)
+    return int(match.group(1)) if match else 0
+
+
+# Wine before 10 writes a managed window's _NET_WM_STATE onto it before mapping it, window
+# manager or none. Wine 10 keeps what it asks of a window manager in step with one that
+# answers: once the box is mapped it asks for WM_STATE (WINEDEBUG=+x11drv: "requesting WM_STATE
+# 0 -> 0x1") and, with no window manager to answer, neither writes nor requests a _NET_WM_STATE
+# after that (the same trace shows none). On these displays, which have none, the box carries no
+# _NET_WM_STATE at all, and a _NET_SUPPORTED on the root changes nothing.
+STATE_WITHOUT_WINDOW_MANAGER = wine_major() < 10
 
 
 class WineBox(WineCase, linux.SettingsBoxAt):
@@ -43,6 +62,39 @@ class WineBox(WineCase, linux.SettingsBoxAt):
         x, y, _, _ = self.display.geometry(window)
         self.display.move_pointer(x + 4, y + 4)
         self.wine.focus_pointer_root()
+
+    def test_opens_at_its_place_without_frame_or_task_bar_entry(self):
+        if STATE_WITHOUT_WINDOW_MANAGER:
+            return super().test_opens_at_its_place_without_frame_or_task_bar_entry()
+        # Everything the Linux test checks but the task bar's X property, which Wine 10 never
+        # writes here (above): what keeps the box off the task bar is checked on the Windows
+        # side instead, in test_its_styles_keep_it_off_the_task_bar.
+        _, window = self.open_box()
+        expected = tuple(round(v / self.TWIPS) for v in (2265, 2805, 5010, 1995))
+        geometry = self.display.geometry(window)
+        for got, want in zip(geometry, expected):
+            self.assertLessEqual(abs(got - want), 1, (geometry, expected))
+        props = self.display.run("xprop", "-id", str(window)).stdout
+        hints = [line for line in props.splitlines() if line.startswith("_MOTIF_WM_HINTS")]
+        self.assertEqual(len(hints), 1, props)
+        fields = [int(v, 16) for v in hints[0].split("=")[1].split(",")]
+        self.assertTrue(fields[0] & 2)
+        self.assertEqual(fields[2], 0)
+
+    @unittest.skipUnless(PROBE, "VELQUINE_WINE_PROBE names no probe program")
+    def test_its_styles_keep_it_off_the_task_bar(self):
+        # Windows shows no task-bar button for a tool window that is not an application window,
+        # and no frame for a popup without a caption or a sizing border: the program's part of
+        # what Wine then tells X, read from another program as Windows' own shell would.
+        program, _ = self.open_box()
+        probe = self.wine.start(PROBE, "styles", TITLE)
+        self.assertEqual(probe.wait(), 0, probe.stdout())
+        style, ex_style = (int(v, 16) for v in probe.stdout().split()[1:3])
+        self.assertTrue(style & WS_POPUP)
+        self.assertEqual(style & (WS_CAPTION | WS_THICKFRAME), 0)
+        self.assertTrue(ex_style & WS_EX_TOOLWINDOW)
+        self.assertFalse(ex_style & WS_EX_APPWINDOW)
+        self.assertTrue(program.running())
 
     def test_the_window_number_after_the_switch_is_ignored(self):
         program, _ = self.open_box("/c:1234")

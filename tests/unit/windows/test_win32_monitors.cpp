@@ -36,8 +36,12 @@ public:
         SetBorderStyle(vbBSNone);
         SetShowInTaskbar(false);
     }
-    void Form_MouseMove(Integer button, Integer, Single x, Single y) override { events.push_back({'m', button, x, y}); }
-    void Form_MouseDown(Integer button, Integer, Single x, Single y) override { events.push_back({'d', button, x, y}); }
+    void Form_MouseMove(Integer button, Integer, Single x, Single y) override {
+        events.push_back({'m', button.Value(), x, y});
+    }
+    void Form_MouseDown(Integer button, Integer, Single x, Single y) override {
+        events.push_back({'d', button.Value(), x, y});
+    }
     std::vector<Event> events;
 };
 

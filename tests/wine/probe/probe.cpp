@@ -4,6 +4,9 @@
 //   probe window RRGGBB STATUS  a full-screen topmost popup in that colour; a key or a click
 //                               ends it with STATUS, after printing "key VK" or "click X Y"
 //   probe message TEXT          a message box (OK, Cancel); exits with the button's id
+//   probe styles TITLE          prints "styles STYLE EXSTYLE" (hexadecimal) of the top-level
+//                               window of that title, another program's too; exits with 1 when
+//                               there is none
 // Output goes to standard output, flushed at once, for the test to read while it runs.
 #include <windows.h>
 
@@ -174,6 +177,17 @@ int message(const char* text) {
     return answer;
 }
 
+int styles(const char* title) {
+    HWND window = FindWindowA(nullptr, title);
+    if (!window) {
+        say("no window");
+        return 1;
+    }
+    say("styles %08lx %08lx", static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)),
+        static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +195,7 @@ int main(int argc, char** argv) {
     if (mode == "resources") return resources();
     if (mode == "window" && argc == 4) return window(argv[2], std::atoi(argv[3]));
     if (mode == "message" && argc == 3) return message(argv[2]);
-    say("usage: probe resources | window RRGGBB STATUS | message TEXT");
+    if (mode == "styles" && argc == 3) return styles(argv[2]);
+    say("usage: probe resources | window RRGGBB STATUS | message TEXT | styles TITLE");
     return 2;
 }
