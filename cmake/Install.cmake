@@ -109,15 +109,8 @@ install(FILES assets/velquine.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hic
 
 # Depends lists what the program needs at run time: the libraries it links, as dpkg-shlibdeps
 # names them on this release; Qt's X11 and Wayland platform plugins, the font it draws its
-# texts in and xdg-open for the web-site button; and Qt's exact version, since the Wayland
-# backing asks Qt's platform interface, whose layout only that version keeps (the virtual
-# package that says so is qt6-base-abi up to Qt 6.4, qt6-base-private-abi from 6.5).
-execute_process(COMMAND dpkg-query -W -f=\${Provides}\\n libqt6core6 libqt6core6t64
-  OUTPUT_VARIABLE VELQUINE_QT_PROVIDES ERROR_QUIET)
-string(REGEX MATCH "qt6-base(-private)?-abi \\(= [^)]+\\)" VELQUINE_QT_ABI "${VELQUINE_QT_PROVIDES}")
-if(NOT VELQUINE_QT_ABI)
-  set(VELQUINE_QT_ABI "qt6-base-abi (= ${Qt6_VERSION})")
-endif()
+# texts in and xdg-open for the web-site button. It uses only Qt's public interfaces, so any
+# Qt 6 of the release will do.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velquine)
 set(CPACK_PACKAGE_VERSION ${VELQUINE_PACKAGE_VERSION})
@@ -135,7 +128,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, qt6-wayland, fonts-liberation, xdg-utils, ${VELQUINE_QT_ABI}")
+  "qt6-qpa-plugins, qt6-wayland, fonts-liberation, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
 # The maintainer scripts only take out the line that the 1.0.0 package added to xscreensaver's
 # system-wide list, a conffile of xscreensaver-data.

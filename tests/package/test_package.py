@@ -137,8 +137,8 @@ class PackageTest(unittest.TestCase):
         depends = {d.split()[0] for d in self.field("Depends").split(", ")}
         for needed in ("qt6-qpa-plugins", "qt6-wayland", "fonts-liberation", "xdg-utils"):
             self.assertIn(needed, depends)
-        # Qt's exact version, by the name this release's Qt gives it.
-        self.assertTrue(depends & {"qt6-base-abi", "qt6-base-private-abi"}, depends)
+        # Only Qt's public interfaces: no pin to one Qt version.
+        self.assertFalse(depends & {"qt6-base-abi", "qt6-base-private-abi"}, depends)
         # dpkg-shlibdeps wants a debian/control beside it; any will do.
         os.makedirs(os.path.join(self.work, "shlibs", "debian"), exist_ok=True)
         with open(os.path.join(self.work, "shlibs", "debian", "control"), "w") as f:
