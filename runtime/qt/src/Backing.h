@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Where a form keeps its persistent image while AutoRedraw is on, in device pixels: in the
-// program's memory, or where the window system keeps it (an X server's pixmap), whichever the
-// window system offers. What is drawn into it shows on the form's window at once, once the
-// window is shown and exposed; the window's paint shows it again from here. Every drawing is
-// clipped to the backing.
+// program's memory, or where the window system keeps it, whichever the window system offers.
+// What is drawn into it shows on the form's window at once, once the window is shown and
+// exposed; the window's paint shows it again from here. Every drawing is clipped to the backing.
 #include "backend/Canvas.h"
+#include "qtbackend/KeptPixels.h"
 #include "qtbackend/QtImage.h"
 
 #include <QColor>
@@ -17,15 +17,6 @@
 #include <memory>
 
 class QWidget;
-
-// Pixels that the window system keeps (the screen as the user sees it): a drawable of that
-// size, whether the windows on it count, and where a copy's (0, 0) lies on it.
-struct ServerSource {
-    std::uint32_t drawable;
-    QSize size;
-    bool includeInferiors;
-    QPoint origin;
-};
 
 // The window that a backing shows on.
 class BackingWindow {
@@ -46,8 +37,9 @@ public:
     // The picture scaled into `target`.
     virtual void Draw(const QtImage& image, const QRect& target) = 0;
     virtual void Write(const QImage& pixels, QPoint at) = 0;
-    // Copies `area` of the source to `at`, where both are kept; false, nothing done, elsewhere.
-    virtual bool Copy(const ServerSource& source, const QRect& area, QPoint at) = 0;
+    // Copies `area` of pixels the window system keeps to `at`, where the window system keeps
+    // this backing too; false, nothing done, elsewhere.
+    virtual bool Copy(const KeptPixels& source, const QRect& area, QPoint at) = 0;
     virtual QImage Read(const QRect& area) = 0;
     // A copy of the whole image, kept where the backing is; its pixels are read only if asked.
     virtual std::shared_ptr<const QtImage> Snapshot() = 0;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What an HDC stands for on Linux: a form's backing image, which can be drawn into, or the
-// screen, which can be read. A block copy between them goes on the window system's server
-// where both are there, and through the program's memory elsewhere.
+// screen, which can be read. A block copy between them is the window system's own where it
+// keeps both, and goes through the program's memory elsewhere.
 #include "Backing.h"
 #include "winapi/WinTypes.h"
 
@@ -20,8 +20,8 @@ public:
 
     // As a source: the pixels of `area`, clipped to the context; null when there are none.
     virtual QImage Read(const QRect& area) = 0;
-    // As a source: the server's drawable that holds the pixels, when it does.
-    virtual std::optional<ServerSource> OnServer() { return std::nullopt; }
+    // As a source: where the window system keeps the pixels, when it does.
+    virtual std::optional<KeptPixels> Kept() { return std::nullopt; }
     // As a source: true for the screen's (the desktop's) context.
     virtual bool IsScreen() const { return false; }
 
@@ -32,8 +32,9 @@ public:
         (void)pixels;
         (void)at;
     }
-    // Copies `area` of `source` to `at` on the server; false, nothing drawn, when it cannot.
-    virtual bool CopyOnServer(const ServerSource& source, const QRect& area, QPoint at) {
+    // Has the window system copy `area` of `source` to `at`; false, nothing drawn, when it
+    // cannot.
+    virtual bool CopyKept(const KeptPixels& source, const QRect& area, QPoint at) {
         (void)source;
         (void)area;
         (void)at;

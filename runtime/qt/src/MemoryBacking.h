@@ -13,7 +13,7 @@ public:
     void Fill(const QRect& area, const QColor& color, backend::Pen pen) override;
     void Draw(const QtImage& image, const QRect& target) override;
     void Write(const QImage& pixels, QPoint at) override;
-    bool Copy(const ServerSource&, const QRect&, QPoint) override { return false; }
+    bool Copy(const KeptPixels&, const QRect&, QPoint) override { return false; }
     QImage Read(const QRect& area) override { return Current().copy(area & Whole()); }
 
 protected:

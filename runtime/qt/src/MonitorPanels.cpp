@@ -37,7 +37,7 @@ public:
         QtBackend::Get().PointerEntered(*this);  // hidden on it too, while it is hidden
         const QSize size = pixels::PlaceToDevice(area_, Dpr()).size();
         winId();
-        backing_ = QtBackend::Get().System().BackingOnServer(*this, size);
+        backing_ = QtBackend::Get().System().KeptBacking(*this, size);
         if (!backing_) backing_ = std::make_unique<MemoryBacking>(*this);
         setAttribute(Qt::WA_PaintOnScreen, backing_->PaintsOnScreen());
         backing_->Resize(size, Qt::black);
@@ -119,16 +119,17 @@ MonitorPanels::~MonitorPanels() = default;
 QRect MonitorPanels::FormArea() const { return form_.Widget().geometry(); }
 
 // The panel's backing takes its monitor's desktop as it is now, under the backdrop's fills: a
-// copy on the server where the desktop is there, else from `desktop`, grabbed once for all.
+// copy that the window system makes where it keeps the desktop, else from `desktop`, grabbed
+// once for all.
 void MonitorPanels::TakeBackdrop(PanelWidget& panel, QImage& desktop) const {
     ::Backing& backing = panel.Backdrop();
     const QRect device = pixels::PlaceToDevice(panel.Area(), form_.Dpr());
     const QRect whole(QPoint(0, 0), backing.Size());
     bool copied = false;
-    if (const auto screen = QtBackend::Get().DesktopCapture().OnServer()) {
+    if (const auto screen = QtBackend::Get().DesktopCapture().Kept()) {
         // What lies beyond the screen is black, as in the desktop's pixels.
         if (!QRect(QPoint(0, 0), screen->size).contains(device)) backing.Fill(whole, Qt::black, backend::Pen::Copy);
-        copied = backing.Copy(ServerSource{screen->drawable, screen->size, true, QPoint(0, 0)}, device, QPoint(0, 0));
+        copied = backing.Copy(*screen, device, QPoint(0, 0));
     }
     if (!copied) {
         if (desktop.isNull()) desktop = QtBackend::Get().DesktopCapture().Grab();

@@ -6,8 +6,8 @@
 // fills) and hands the form the mouse's presses and moves, in the form's coordinates, so that
 // the user is seen coming back anywhere. Monitors that come or go while the form runs get or
 // lose their panels. A panel keeps its backdrop where the window system keeps the form's
-// backing (on X11 a pixmap of the server: a monitor costs the program no memory of its own),
-// else in the program's memory.
+// backing (a monitor then costs the program no memory of its own), else in the program's
+// memory.
 #include "Cover.h"
 #include "backend/Canvas.h"
 

@@ -28,7 +28,7 @@ public:
     QImage Read(const QRect& area) override;
     bool IsSurface() const override;
     void Write(const QImage& pixels, QPoint at) override;
-    bool CopyOnServer(const ServerSource& source, const QRect& area, QPoint at) override;
+    bool CopyKept(const KeptPixels& source, const QRect& area, QPoint at) override;
     void CopiedScreen(const QRect& area) override;
 
 private:
@@ -70,7 +70,7 @@ public:
     void EnsureBacking();
     QImage ReadBacking(const QRect& area);
     void WriteBacking(const QImage& pixels, QPoint at);
-    bool CopyOnServer(const ServerSource& source, const QRect& area, QPoint at);
+    bool CopyKept(const KeptPixels& source, const QRect& area, QPoint at);
     // Paints the window: the backing image, or the background and then the form's Paint.
     void PaintWindow(QWidget& widget, const QRegion& logicalArea);
     void Resized();
@@ -100,7 +100,7 @@ private:
     QRect BackingRect() const;
     void NoteWholeFill(const QColor& color, backend::Pen pen);
     void FillWithBackdrop(const QRect& grown);
-    bool MayKeepBackingOnServer() const;
+    bool BackingMayBeKept() const;
     void ApplyWindowFlags();
     QSize DevicePixelSize() const;
 

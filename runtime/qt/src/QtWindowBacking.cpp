@@ -20,7 +20,7 @@ void QtWindow::SetAutoRedraw(bool on) {
 
 // The window system shows a backing that it keeps by copying it onto the window, so nothing
 // else may paint there: no control that shows. The saver's form has none.
-bool QtWindow::MayKeepBackingOnServer() const {
+bool QtWindow::BackingMayBeKept() const {
     if (!autoRedraw_) return false;
     return std::none_of(controls_.begin(), controls_.end(), [](const QWidget* c) { return !c->isHidden(); });
 }
@@ -34,9 +34,9 @@ void QtWindow::EnsureBacking() {
         if (cover_) {
             backing_ = &cover_->Image();
         } else {
-            if (MayKeepBackingOnServer()) {
+            if (BackingMayBeKept()) {
                 widget_->winId();
-                ownBacking_ = backend_.System().BackingOnServer(window, size);
+                ownBacking_ = backend_.System().KeptBacking(window, size);
             }
             if (!ownBacking_) ownBacking_ = std::make_unique<MemoryBacking>(window);
             backing_ = ownBacking_.get();
@@ -102,7 +102,7 @@ void QtWindow::WriteBacking(const QImage& pixels, QPoint at) {
     backing_->Write(pixels, at);
 }
 
-bool QtWindow::CopyOnServer(const ServerSource& source, const QRect& area, QPoint at) {
+bool QtWindow::CopyKept(const KeptPixels& source, const QRect& area, QPoint at) {
     EnsureBacking();
     return backing_->Copy(source, area, at);
 }
@@ -128,8 +128,8 @@ bool FormDeviceContext::IsSurface() const { return window_.AutoRedraw(); }
 
 void FormDeviceContext::Write(const QImage& pixels, QPoint at) { window_.WriteBacking(pixels, at); }
 
-bool FormDeviceContext::CopyOnServer(const ServerSource& source, const QRect& area, QPoint at) {
-    return window_.CopyOnServer(source, area, at);
+bool FormDeviceContext::CopyKept(const KeptPixels& source, const QRect& area, QPoint at) {
+    return window_.CopyKept(source, area, at);
 }
 
 void FormDeviceContext::CopiedScreen(const QRect& area) { window_.CopiedScreen(area); }

@@ -44,8 +44,8 @@ const bool caught = [] {
         sigaddset(&ends, sig);
     }
     pthread_sigmask(SIG_UNBLOCK, &ends, nullptr);
-    // A write to an X server that has gone away must fail, not kill us: Qt then reports the
-    // lost connection and ends the program with a status of its own.
+    // A write to a window system that has gone away must fail, not kill us: the lost
+    // connection is then reported, and the program ends with a status of its own.
     signal(SIGPIPE, SIG_IGN);
     return true;
 }();

@@ -89,7 +89,7 @@ public:
 
     // The backing kept where the window system keeps it, for a window with no visible controls;
     // null where it cannot be (the form then keeps it in memory).
-    virtual std::unique_ptr<Backing> BackingOnServer(BackingWindow& window, QSize size) = 0;
+    virtual std::unique_ptr<Backing> KeptBacking(BackingWindow& window, QSize size) = 0;
 
     // The desktop as the user sees it (or as the host handed it over).
     virtual ScreenCapture& Desktop() = 0;

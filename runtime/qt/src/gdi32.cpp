@@ -11,7 +11,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     if (!target || !source || !target->IsSurface()) return FALSE;
     // Only what lies inside both is copied, however large the request.
     const QRect request(x1, y1, cx, cy);
-    if (const auto server = source->OnServer(); server && target->CopyOnServer(*server, request, QPoint(x, y))) {
+    if (const auto server = source->Kept(); server && target->CopyKept(*server, request, QPoint(x, y))) {
         if (source->IsScreen()) target->CopiedScreen(QRect(QPoint(x, y), request.size()));
         return TRUE;
     }

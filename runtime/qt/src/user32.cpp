@@ -12,9 +12,9 @@ namespace {
 ScreenCapture& Desktop() { return QtBackend::Get().DesktopCapture(); }
 
 // The desktop's context: the screen as captured when the context was taken, or, where the
-// capture allows it, when it is read, which in the system is at once; a copy that stays on the
-// X server keeps nothing here. As on Windows, (0, 0) is the primary monitor's top-left corner,
-// wherever that monitor lies on the X screen.
+// capture allows it, when it is read, which in the system is at once; a copy that the window
+// system makes keeps nothing here. As on Windows, (0, 0) is the primary monitor's top-left
+// corner, wherever that monitor lies in the desktop's pixels.
 class ScreenContext : public DeviceContext {
 public:
     explicit ScreenContext(QImage pixels) : pixels_(std::move(pixels)), captured_(true) {}
@@ -31,13 +31,13 @@ public:
         return pixels_.copy(onScreen & pixels_.rect());
     }
     bool IsScreen() const override { return true; }
-    // The screen as the window system's server holds it, not yet captured: a copy can go from
-    // it on the server.
-    std::optional<ServerSource> OnServer() override {
+    // The screen as the window system keeps it, not yet captured: the window system can copy
+    // from it itself.
+    std::optional<KeptPixels> Kept() override {
         if (captured_) return std::nullopt;
-        const auto screen = Desktop().OnServer();
-        if (!screen) return std::nullopt;
-        return ServerSource{screen->drawable, screen->size, true, QtBackend::Get().DesktopOrigin()};
+        auto screen = Desktop().Kept();
+        if (screen) screen->origin = QtBackend::Get().DesktopOrigin();
+        return screen;
     }
 
 private:

@@ -140,7 +140,7 @@ TEST_F(ServerBackingTest, ACopyFromTheRootTakesWhatLiesInsideBoth) {
     xcb_connection_t* c = X11Connection();
     const xcb_screen_t* screen = X11Screen(c);
     ASSERT_NE(screen, nullptr);
-    const ServerSource root{screen->root, QSize(screen->width_in_pixels, screen->height_in_pixels), true, QPoint(0, 0)};
+    const KeptPixels root{screen->root, QSize(screen->width_in_pixels, screen->height_in_pixels), QPoint(0, 0)};
     const std::uint32_t white = 0xFFFFFF;
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, screen->root, XCB_GC_FOREGROUND, &white);

@@ -17,7 +17,7 @@ public:
     // `image` becomes RGB32, or ARGB32_Premultiplied when it has an alpha channel.
     explicit QtImage(QImage image, QIcon icon = {});
     // An image of `size` whose pixels are made when first asked for (a decoding that another
-    // thread does, a copy that the X server keeps).
+    // thread does, a copy that the window system keeps).
     QtImage(QSize size, std::function<QImage()> make);
 
     backend::Size PixelSize() const override;

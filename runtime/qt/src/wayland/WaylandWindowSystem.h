@@ -32,7 +32,7 @@ public:
     void CoverMonitor(QWidget&, QScreen&) override {}
     std::unique_ptr<Hold> HoldScreen(QWidget& window, Windows windows) override;
     void KeepOutOfTaskbar(QWidget&) override {}
-    std::unique_ptr<Backing> BackingOnServer(BackingWindow&, QSize) override { return nullptr; }
+    std::unique_ptr<Backing> KeptBacking(BackingWindow&, QSize) override { return nullptr; }
     ScreenCapture& Desktop() override { return *desktop_; }
     CopyLock& Lock() override { return lock_; }
     void SetPointerHidden(bool hidden) override;

@@ -286,7 +286,7 @@ void ServerBacking::Write(const QImage& pixels, QPoint at) {
     Changed(area);
 }
 
-bool ServerBacking::Copy(const ServerSource& source, const QRect& asked, QPoint at) {
+bool ServerBacking::Copy(const KeptPixels& source, const QRect& asked, QPoint at) {
     // What exists of the source, and where that lands within the pixmap: a request may be far
     // larger than both.
     const QRect request = asked.translated(source.origin);
@@ -297,8 +297,9 @@ bool ServerBacking::Copy(const ServerSource& source, const QRect& asked, QPoint 
     if (!pending_.empty()) PutPendingInPixmap();
     if (to != Whole()) FillIfNew();
     unfilled_ = false;
-    CopyArea(c_, source.drawable, pixmap_, source.includeInferiors ? screenGc_ : gc_,
-             from.topLeft() + (to.topLeft() - landing), to);
+    // A copy of the screen takes the windows on it too.
+    CopyArea(c_, source.id, pixmap_, source.id == root_ ? screenGc_ : gc_, from.topLeft() + (to.topLeft() - landing),
+             to);
     Changed(to);
     return true;
 }

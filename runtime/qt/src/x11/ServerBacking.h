@@ -42,7 +42,7 @@ public:
     void Fill(const QRect& area, const QColor& color, backend::Pen pen) override;
     void Draw(const QtImage& image, const QRect& target) override;
     void Write(const QImage& pixels, QPoint at) override;
-    bool Copy(const ServerSource& source, const QRect& area, QPoint at) override;
+    bool Copy(const KeptPixels& source, const QRect& area, QPoint at) override;
     QImage Read(const QRect& area) override;
     std::shared_ptr<const QtImage> Snapshot() override;
     void Paint(const QRegion& logicalArea) override;

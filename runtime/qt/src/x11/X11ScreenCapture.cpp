@@ -51,11 +51,11 @@ QImage GrabShared() {
 // On X11 the screen is read only when it is copied: most often the copy then stays on the server.
 bool X11ScreenCapture::GrabsOnFirstRead() const { return X11Connection() != nullptr; }
 
-std::optional<ServerScreen> X11ScreenCapture::OnServer() {
+std::optional<KeptPixels> X11ScreenCapture::Kept() {
     xcb_connection_t* c = X11Connection();
     const xcb_screen_t* screen = c ? X11Screen(c) : nullptr;
     if (!screen) return std::nullopt;
-    return ServerScreen{screen->root, QSize(screen->width_in_pixels, screen->height_in_pixels)};
+    return KeptPixels{screen->root, QSize(screen->width_in_pixels, screen->height_in_pixels), QPoint(0, 0)};
 }
 
 QImage X11ScreenCapture::Grab() {

@@ -7,6 +7,6 @@
 class X11ScreenCapture : public ScreenCapture {
 public:
     bool GrabsOnFirstRead() const override;
-    std::optional<ServerScreen> OnServer() override;
+    std::optional<KeptPixels> Kept() override;
     QImage Grab() override;
 };

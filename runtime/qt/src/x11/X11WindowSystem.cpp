@@ -115,7 +115,7 @@ std::unique_ptr<WindowSystem::Hold> X11WindowSystem::HoldScreen(QWidget& window,
 
 void X11WindowSystem::KeepOutOfTaskbar(QWidget& window) { MarkSkipTaskbar(window.winId()); }
 
-std::unique_ptr<Backing> X11WindowSystem::BackingOnServer(BackingWindow& window, QSize size) {
+std::unique_ptr<Backing> X11WindowSystem::KeptBacking(BackingWindow& window, QSize size) {
     return ServerBacking::Create(X11Connection(), window, size);
 }
 

@@ -22,7 +22,7 @@ public:
     void CoverMonitor(QWidget& panel, QScreen& screen) override;
     std::unique_ptr<Hold> HoldScreen(QWidget& window, Windows windows) override;
     void KeepOutOfTaskbar(QWidget& window) override;
-    std::unique_ptr<Backing> BackingOnServer(BackingWindow& window, QSize size) override;
+    std::unique_ptr<Backing> KeptBacking(BackingWindow& window, QSize size) override;
     ScreenCapture& Desktop() override;
     CopyLock& Lock() override { return lock_; }
     void Flush() override;
