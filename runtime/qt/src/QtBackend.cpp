@@ -28,31 +28,6 @@ namespace {
 
 QtBackend* theBackend = nullptr;
 
-// Qt warns, at every start, when $XDG_RUNTIME_DIR is not set (as for a saver that a host starts
-// bare) or is not a folder it likes, and then uses a folder of its own. The program never asks
-// Qt for that folder. Everything else goes out as Qt would write it.
-QtMessageHandler qtHandler = nullptr;
-void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    static const char* const runtimeFolder[] = {
-        "QStandardPaths: XDG_RUNTIME_DIR not set", "QStandardPaths: wrong permissions on runtime directory",
-        "QStandardPaths: runtime directory", "QStandardPaths: error creating runtime directory"};
-    for (const char* start : runtimeFolder)
-        if (message.startsWith(QLatin1String(start))) return;
-    // The Wayland part leaves Qt without a client buffer integration on purpose (raster only).
-    static const char* const noIntegration[] = {"Failed to load client buffer integration",
-                                                "Available client buffer integrations"};
-    if (qstrcmp(context.category, "qt.qpa.wayland") == 0)
-        for (const char* start : noIntegration)
-            if (message.startsWith(QLatin1String(start))) return;
-    // Qt's D-Bus module may say this, at random, of a reply that a compositor's snapshot asked
-    // for and then read as it should; the line is its own, not the user's business.
-    if (message.startsWith(QLatin1String("Trying to construct an instance of an invalid type"))) return;
-    // Qt 6.4's wayland platform may say this, at random, as a window goes at the end while its
-    // event thread still holds the window's lock: its own, of no use to the user.
-    if (message == QLatin1String("QMutex: destroying locked mutex")) return;
-    if (qtHandler) qtHandler(type, context, message);
-}
-
 // A blank cursor hides the pointer over every window of the program: an override cursor
 // where the window system takes one, and each window's own. Qt 6.4's wayland platform tells
 // the compositor of neither an override cursor (which also keeps the windows' own from it) nor
@@ -145,7 +120,7 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     // transport makes the ask fail at once.
     SetForQtUnlessSet("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     UseUtf8Characters();
-    qtHandler = qInstallMessageHandler(QuietMessages);
+    UseRuntimeFolder();
     app_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QFont font("Liberation Sans");

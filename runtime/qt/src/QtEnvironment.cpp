@@ -4,6 +4,11 @@
 #include "base/UserEnvironment.h"
 
 #include <langinfo.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -44,4 +49,28 @@ void UseUtf8Characters() {
     // Qt reads the locale from the environment again: LC_ALL, where set, names every part.
     const char* all = std::getenv("LC_ALL");
     SetForProgram(all && *all ? "LC_ALL" : "LC_CTYPE", chosen.c_str());
+}
+
+namespace {
+
+// A folder of the user's alone, as a runtime folder must be.
+bool UsersAlone(const std::string& path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 0777) == 0700;
+}
+
+}  // namespace
+
+void UseRuntimeFolder() {
+    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set) return;
+    const std::string session = "/run/user/" + std::to_string(getuid());
+    if (UsersAlone(session)) {
+        SetForProgram("XDG_RUNTIME_DIR", session.c_str());
+        return;
+    }
+    const passwd* user = getpwuid(getuid());
+    if (!user) return;
+    const std::string own = std::string("/tmp/runtime-") + user->pw_name;
+    if ((mkdir(own.c_str(), 0700) == 0 || errno == EEXIST) && UsersAlone(own))
+        SetForProgram("XDG_RUNTIME_DIR", own.c_str());
 }

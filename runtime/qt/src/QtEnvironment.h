@@ -11,3 +11,9 @@ void SetForQtUnlessSet(const char* name, const char* value);
 // starts with a bare environment) it chooses one itself and says so on stderr. This chooses the
 // same one quietly: the user's locale with UTF-8 for its characters, else C.UTF-8.
 void UseUtf8Characters();
+
+// Qt looks in the user's runtime folder at its start, and says on stderr when $XDG_RUNTIME_DIR
+// names none (a saver that a host starts with a bare environment) before it takes a folder of
+// its own. This names the folder that is the user's: the session's (/run/user/UID), else the
+// one Qt would take (/tmp/runtime-USER, made as Qt makes it), where it is the user's alone.
+void UseRuntimeFolder();

@@ -91,10 +91,11 @@ bool WaylandWindowSystem::CanOpen(NativeWindow, std::string& failure) {
     globals_.outputsChanged = [this] { outputsChanged_ = true; };
     desktop_ = std::make_unique<WaylandDesktop>(*link_, globals_);
     SetForQtUnlessSet("QT_QPA_PLATFORM", "wayland");
-    // Every window of Qt's draws with Qt's raster engine into wl_shm buffers; Qt's default
-    // client buffer integration would load EGL and, with no GPU, Mesa's software renderer (some
-    // 50 MB resident) for nothing. A name that names no integration leaves Qt without one.
-    SetForQtUnlessSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
+    // Qt's windows (the settings box, a message box) draw with Qt's raster engine into wl_shm
+    // buffers and take no frame of Qt's own: Qt's client-side frame is what would load its
+    // client buffer integration, EGL and, with no GPU, Mesa's software renderer (some 50 MB
+    // resident) for nothing.
+    SetForQtUnlessSet("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     return true;
 }
 
