@@ -55,6 +55,18 @@ class NoDisplayTest(unittest.TestCase):
                     self.assertIn("display", lines[0])
                     self.assertEqual(result.stdout, "")
 
+    def test_a_platform_qt_does_not_have_gives_one_line_not_qts_abort(self):
+        with Display(320, 200) as d:
+            for args in [("/S",), ("/c",)]:
+                with self.subTest(args=args):
+                    program = d.start(*args, env={"QT_QPA_PLATFORM": "bogus"})
+                    self.assertEqual(program.wait(timeout=20), 1)
+                    lines = program.stderr().splitlines()
+                    self.assertEqual(len(lines), 1, program.stderr())
+                    self.assertTrue(lines[0].startswith(
+                        "velquine: QT_QPA_PLATFORM names no platform that Qt has here (bogus): it has "), lines[0])
+                    self.assertIn("xcb", lines[0])
+
 
 class RunningSaverFaultTest(unittest.TestCase):
     """Each case on a display of its own, so that a killed server or a lost lock stays there."""
@@ -120,6 +132,26 @@ class RunningSaverFaultTest(unittest.TestCase):
                 self.assertEqual(program.wait(timeout=20), 0, program.stderr())
                 self.assertEqual(program.stderr(), "")
                 wait_until(lambda: not d.find_windows(caption), what="no window left")
+
+    def test_an_end_signal_ends_a_start_up_that_waits_on_a_stuck_display(self):
+        """A display whose server takes the connection and never answers: the start-up waits
+        on it, and an end signal still ends the program, with status 0."""
+        import socket
+        display = unused_display()
+        stuck = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        stuck.bind("\0/tmp/.X11-unix/X" + display[1:])   # where X clients look first
+        stuck.listen(4)
+        self.addCleanup(stuck.close)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("QT_") and k != "WAYLAND_DISPLAY"}
+        with tempfile.TemporaryDirectory() as home:
+            env.update({"HOME": home, "XDG_RUNTIME_DIR": home, "DISPLAY": display})
+            program = subprocess.Popen([VELQUINE, "/S"], env=env, cwd=home, stdin=subprocess.DEVNULL,
+                                       stderr=subprocess.PIPE, text=True)
+            connection, _ = stuck.accept()   # it is waiting on the server now
+            self.addCleanup(connection.close)
+            program.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait(timeout=20), 0)
+            self.assertEqual(program.stderr.read(), "")
 
     def test_twenty_copies_at_once_give_one_saver(self):
         d = self.display()

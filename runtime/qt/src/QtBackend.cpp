@@ -113,6 +113,7 @@ bool QtBackend::Open(int& argc, char** argv, NativeWindow host, backend::Program
     if (app_) return true;
     if (!system_) system_ = ChooseWindowSystem(host);
     if (!system_->CanOpen(host, failure)) return false;
+    if (!QtHasChosenPlatform(failure)) return false;
     // Qt's own event dispatcher, not GLib's: a frame's wait costs a fraction as much.
     SetForQtUnlessSet("QT_NO_GLIB", "1");
     // Qt's accessibility bridge asks for the session bus when it starts; with no bus running,

@@ -3,6 +3,15 @@
 
 #include "base/UserEnvironment.h"
 
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
 #include <langinfo.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -73,4 +82,37 @@ void UseRuntimeFolder() {
     const std::string own = std::string("/tmp/runtime-") + user->pw_name;
     if ((mkdir(own.c_str(), 0700) == 0 || errno == EEXIST) && UsersAlone(own))
         SetForProgram("XDG_RUNTIME_DIR", own.c_str());
+}
+
+namespace {
+
+// The names of Qt's platform plugins, as their metadata gives them ("xcb", "wayland", ...),
+// from Qt's plugin folder and $QT_QPA_PLATFORM_PLUGIN_PATH.
+QStringList PlatformNames() {
+    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms"};
+    if (const char* extra = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"); extra && *extra)
+        folders += QString::fromLocal8Bit(extra).split(u':', Qt::SkipEmptyParts);
+    QStringList names;
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        for (const QString& file : dir.entryList({"*.so"}, QDir::Files)) {
+            const QJsonObject meta = QPluginLoader(dir.filePath(file)).metaData().value("MetaData").toObject();
+            for (const auto& key : meta.value("Keys").toArray())
+                if (!names.contains(key.toString(), Qt::CaseInsensitive)) names << key.toString();
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+bool QtHasChosenPlatform(std::string& failure) {
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    if (!chosen || !*chosen) return true;
+    const QStringList names = PlatformNames();
+    for (const QString& wanted : QString::fromLocal8Bit(chosen).split(u';', Qt::SkipEmptyParts))
+        if (names.contains(wanted.section(u':', 0, 0), Qt::CaseInsensitive)) return true;
+    failure = "QT_QPA_PLATFORM names no platform that Qt has here (" + std::string(chosen) +
+              "): it has " + names.join(", ").toStdString();
+    return false;
 }

@@ -4,6 +4,8 @@
 // before Qt starts, while no other thread runs, and kept for good (see base/UserEnvironment.h):
 // the programs that the program starts get the user's own environment.
 
+#include <string>
+
 // Sets `name` for Qt unless the user set it.
 void SetForQtUnlessSet(const char* name, const char* value);
 
@@ -17,3 +19,8 @@ void UseUtf8Characters();
 // its own. This names the folder that is the user's: the session's (/run/user/UID), else the
 // one Qt would take (/tmp/runtime-USER, made as Qt makes it), where it is the user's alone.
 void UseRuntimeFolder();
+
+// Whether Qt has a platform that $QT_QPA_PLATFORM names (any of its names, where it lists
+// several), as Qt would find it; false, with one line for the user, when it has none: Qt would
+// abort.
+bool QtHasChosenPlatform(std::string& failure);

@@ -13,8 +13,12 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+// Set once the event loop reads the pipe: until then a signal ends the program at once, since
+// nothing of it needs undoing yet and the start-up may wait on a window system that is stuck.
+volatile sig_atomic_t loopReads = 0;
 
 void OnSignal(int) {
+    if (!loopReads) _exit(0);
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const auto n = write(signalPipe[1], &byte, 1);
@@ -27,12 +31,15 @@ void Drain() {
     }
 }
 
-// Before main: the start-up (Qt's above all, tens of milliseconds) is no time in which an end
-// signal may still kill the program. One that comes meanwhile waits in the pipe until the event
-// loop reads it, and ends the program as every later one does. The end signals are ours to
-// handle, so one that the starting program left blocked is let through.
-const bool caught = [] {
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+// Before every other initializer of the process, its libraries' included (the executable's
+// pre-initialization, which the dynamic loader runs right after it has bound the libraries):
+// from then on an end signal ends the program with status 0, never by the signal's default.
+// The end signals are ours to handle, so one that the starting program left blocked is let
+// through.
+bool caught = false;
+
+void CatchEndSignals(int, char**, char**) {
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction action{};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -47,8 +54,10 @@ const bool caught = [] {
     // A write to a window system that has gone away must fail, not kill us: the lost
     // connection is then reported, and the program ends with a status of its own.
     signal(SIGPIPE, SIG_IGN);
-    return true;
-}();
+    caught = true;
+}
+
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kCatchEndSignals)(int, char**, char**) = CatchEndSignals;
 
 }  // namespace
 
@@ -63,4 +72,5 @@ void InstallEndSignals(std::function<void()> onSignal) {
         Drain();
         onSignal();
     });
+    loopReads = 1;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// SIGTERM, SIGINT and SIGHUP become a request to close every loaded form, handled like any
-// other event, so the program ends the way its forms end it. They are caught from before main
-// on; one that came before the event loop is read at its first pass.
+// SIGTERM, SIGINT and SIGHUP end the program with status 0 from before its libraries start:
+// until the event loop takes them (InstallEndSignals) at once, then as a request to close every
+// loaded form, handled like any other event, so that the program ends the way its forms end
+// it (the pointer shown again, the screen let go).
 #include <functional>
 
 // Once per process, once the application object exists; `onSignal` runs from the event loop.
