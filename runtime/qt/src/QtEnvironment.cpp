@@ -112,7 +112,7 @@ bool QtHasChosenPlatform(std::string& failure) {
     const QStringList names = PlatformNames();
     for (const QString& wanted : QString::fromLocal8Bit(chosen).split(u';', Qt::SkipEmptyParts))
         if (names.contains(wanted.section(u':', 0, 0), Qt::CaseInsensitive)) return true;
-    failure = "QT_QPA_PLATFORM names no platform that Qt has here (" + std::string(chosen) +
-              "): it has " + names.join(", ").toStdString();
+    failure = "QT_QPA_PLATFORM names no platform that Qt has here (" + std::string(chosen) + "): it has " +
+              names.join(", ").toStdString();
     return false;
 }

@@ -111,6 +111,7 @@ void QtWindow::SetBackColor(backend::Rgb color) {
 void QtWindow::SetStyle(const backend::WindowStyle& style) {
     style_ = style;
     ApplyWindowFlags();
+    KeepSize(widget_->size());
 }
 
 void QtWindow::ApplyWindowFlags() {
@@ -124,10 +125,26 @@ void QtWindow::ApplyWindowFlags() {
     if (visible) widget_->show();
 }
 
-void QtWindow::SetGeometry(backend::Rect area) { widget_->setGeometry(pixels::PlaceToLogical(ToQRect(area), Dpr())); }
+void QtWindow::SetGeometry(backend::Rect area) {
+    const QRect place = pixels::PlaceToLogical(ToQRect(area), Dpr());
+    widget_->move(place.topLeft());
+    KeepSize(place.size());
+}
 
 void QtWindow::SetClientSize(backend::Size size) {
-    widget_->resize(pixels::PlaceToLogical(QRect(0, 0, size.width, size.height), Dpr()).size());
+    KeepSize(pixels::PlaceToLogical(QRect(0, 0, size.width, size.height), Dpr()).size());
+}
+
+// A form without a border has no edge to resize it by: its window has the one size the form
+// gives it, which is also what tiling window managers and compositors float at its own size.
+void QtWindow::KeepSize(QSize size) {
+    if (style_.borderless && !FullScreen()) {
+        widget_->setFixedSize(size);
+        return;
+    }
+    widget_->setMinimumSize(0, 0);
+    widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    widget_->resize(size);
 }
 
 backend::Size QtWindow::ClientSize() const {

@@ -102,6 +102,7 @@ private:
     void FillWithBackdrop(const QRect& grown);
     bool BackingMayBeKept() const;
     void ApplyWindowFlags();
+    void KeepSize(QSize size);
     QSize DevicePixelSize() const;
 
     QtBackend& backend_;
