@@ -60,6 +60,8 @@ class BoxTest(unittest.TestCase):
     def test_on_kwin_it_shows_at_its_own_size_without_a_frame(self):
         with KWin(width=1024, height=768, outputs=1) as kwin:
             kwin.desk({KWIN_OUTPUTS[0]: DESKTOP})
+            kwin.wait_for_screen(KWIN_OUTPUTS[0], lambda s: s.pixel(0, 0) == tuple(255 - c for c in DESKTOP)
+                                 and s.pixel(512, 384) == DESKTOP, what="the stand-in desktop")
             box = self.open_box(lambda: kwin.start(VELQUINE, "/C", env={"QT_QPA_PLATFORM": None}),
                                 lambda: kwin.screenshot(KWIN_OUTPUTS[0]))
             box.signal(signal.SIGTERM)
