@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "SocketLock.h"
+#include "qtbackend/wayland/SocketLock.h"
 
 #include "qtbackend/wayland/WaylandLink.h"
 

@@ -8,10 +8,10 @@
 // metrics from the outputs it sees, and the one-copy lock of the compositor's socket. A
 // Wayland client cannot place, raise or grab: where the compositor offers layer-shell, the
 // saver's surfaces lie on its overlay layer with the keyboard to themselves.
-#include "SocketLock.h"
 #include "WaylandCover.h"
 #include "WaylandDesktop.h"
 #include "WindowSystem.h"
+#include "qtbackend/wayland/SocketLock.h"
 #include "qtbackend/wayland/WaylandGlobals.h"
 #include "qtbackend/wayland/WaylandLink.h"
 
