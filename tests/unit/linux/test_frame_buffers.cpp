@@ -14,22 +14,25 @@ namespace {
 
 // A buffer as the compositor treats it: held from the commit that showed it until released.
 struct FakeBuffer : FrameBuffer {
-    explicit FakeBuffer(QSize size) : pixels(size, QImage::Format_RGB32) { pixels.fill(Qt::magenta); }
+    FakeBuffer(QSize size, std::vector<FakeBuffer*>& live) : pixels(size, QImage::Format_RGB32), live(live) {
+        pixels.fill(Qt::magenta);
+        live.push_back(this);
+    }
+    ~FakeBuffer() override { std::erase(live, this); }
     QImage& Pixels() override { return pixels; }
     bool Held() const override { return held; }
     QImage pixels;
     bool held = false;
+    std::vector<FakeBuffer*>& live;
 };
 
 class FrameBuffersTest : public ::testing::Test {
 protected:
+    std::vector<FakeBuffer*> made_;  // those that exist; outlives the buffers
     FrameBuffers buffers{[this](QSize size) -> std::unique_ptr<FrameBuffer> {
         if (noMemory) return nullptr;
-        auto made = std::make_unique<FakeBuffer>(size);
-        made_.push_back(made.get());
-        return made;
+        return std::make_unique<FakeBuffer>(size, made_);
     }};
-    std::vector<FakeBuffer*> made_;
     bool noMemory = false;
 
     // Fills a box of `color` in the buffer to draw in now; that buffer's pixels.
