@@ -336,13 +336,14 @@ class Session:
 class Display(Session):
     """An Xvfb server of its own, without reset, off the network."""
 
-    def __init__(self, width=1024, height=768, depth=24, dpi=None, extra_screens=()):
+    def __init__(self, width=1024, height=768, depth=24, dpi=None, extra_screens=(), options=()):
         self.width, self.height = width, height
         self.home = tempfile.mkdtemp(prefix="velquine-screen-")
         screens = ["-screen", "0", "%dx%dx%d" % (width, height, depth)]
         for number, spec in enumerate(extra_screens, start=1):   # "WxHxD" each
             screens += ["-screen", str(number), spec]
-        self._start_server(["Xvfb"] + screens + ["-nolisten", "tcp", "-noreset"], "Xvfb")
+        # `options`: more of Xvfb's, such as "-extension NAME" to leave one out.
+        self._start_server(["Xvfb"] + screens + ["-nolisten", "tcp", "-noreset"] + list(options), "Xvfb")
         if dpi:
             self.env["QT_FONT_DPI"] = str(dpi)
 
