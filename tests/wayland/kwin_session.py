@@ -88,7 +88,7 @@ class FakeInput:
 class KWin(Session):
     """The session: KWin, its bus and its folders, all gone at close()."""
 
-    def __init__(self, outputs=2, width=1920, height=1080, scale=1, checks=False, authorised=()):
+    def __init__(self, outputs=2, width=1920, height=1080, scale=1, checks=False, authorised=(), screenshots=True):
         self.user = ordinary_user()
         self.prefix = as_user_prefix(self.user)
         self.home = tempfile.mkdtemp(prefix="velquine-kwin-")
@@ -119,6 +119,9 @@ class KWin(Session):
         self.log = tempfile.TemporaryFile()
         self.programs = []
         self.buses, self.server = [], None
+        # With screenshots=False KWin counts as up without its ScreenShot2, which KWin 6 without a
+        # GPU does not offer.
+        self.screenshots = screenshots
         try:
             self._start(outputs, width, height, scale, checks)
         except BaseException:
@@ -144,10 +147,10 @@ class KWin(Session):
         def up():
             if self.server.poll() is not None:
                 raise RuntimeError("KWin ended: " + self.kwin_log())
-            shot = self.run("gdbus", "introspect", "--session", "--dest", "org.kde.KWin",
-                            "--object-path", "/org/kde/KWin/ScreenShot2")
-            return os.path.exists(os.path.join(self.runtime_dir, SOCKET)) and \
-                "org.kde.KWin.ScreenShot2" in shot.stdout
+            path, interface = ("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2") if self.screenshots \
+                else ("/KWin", "org.kde.KWin")
+            shot = self.run("gdbus", "introspect", "--session", "--dest", "org.kde.KWin", "--object-path", path)
+            return os.path.exists(os.path.join(self.runtime_dir, SOCKET)) and interface in shot.stdout
         wait_until(up, timeout=60, interval=0.2, what="KWin")
         self.env.update({"WAYLAND_DISPLAY": SOCKET, "QT_QPA_PLATFORM": "wayland"})
 

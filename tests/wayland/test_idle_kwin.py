@@ -28,10 +28,24 @@ OUTPUT = "Virtual-0"
 DESK = (200, 200, 200)
 AWAY = (WIDTH - 40, HEIGHT - 40)   # away from the stand-in desktop's frame and the picture's path
 SAVER_TITLE = "Velquine  Screen Saver"
+NO_SCREENSHOTS = ("KWin gives no screenshots here (KWin 6 without a GPU has no ScreenShot2): the saver is seen by "
+                  "its process and its window in KWin's list, not by its tinted desktop")
 
 
 def tinted(rgb):
     return tuple(c & t for c, t in zip(rgb, TINT))
+
+
+def screenshots_offered(kwin):
+    """Whether KWin's screenshot effect comes up (soon after KWin itself, where it loads)."""
+    def offered():
+        result = kwin.run("gdbus", "introspect", "--session", "--dest", "org.kde.KWin", "--object-path",
+                          "/org/kde/KWin/ScreenShot2")
+        return "org.kde.KWin.ScreenShot2" in result.stdout
+    try:
+        return wait_until(offered, 20, interval=0.3, what="KWin's ScreenShot2")
+    except TimeoutError:
+        return False
 
 
 def running_saver(watcher):
@@ -44,14 +58,10 @@ def running_saver(watcher):
 class IdleOnKWin(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.kwin = KWin(outputs=1, width=WIDTH, height=HEIGHT)
+        cls.kwin = KWin(outputs=1, width=WIDTH, height=HEIGHT, screenshots=False)
         cls.addClassCleanup(cls.kwin.close)
         cls.desk = cls.kwin.desk({OUTPUT: DESK})
-        try:
-            cls.kwin.screenshot(OUTPUT)
-            cls.shots = True
-        except RuntimeError:
-            cls.shots = False
+        cls.shots = screenshots_offered(cls.kwin)
 
     def start_watcher(self):
         watcher = self.kwin.start(VELQUINE, "--idle", str(IDLE), env={"QT_QPA_PLATFORM": None})
@@ -79,8 +89,10 @@ class IdleOnKWin(unittest.TestCase):
         if self.shots:
             self.kwin.wait_for_screen(OUTPUT, lambda s: s.pixel(*AWAY) == tinted(DESK), timeout=60,
                                       what="the tinted desktop")
-        else:
-            wait_until(self.saver_window_listed, 60, interval=0.3, what="the saver's window in KWin")
+            return pid
+        wait_until(self.saver_window_listed, 60, interval=0.3, what="the saver's window in KWin")
+        with self.subTest("the tinted desktop on KWin's screenshot"):
+            self.skipTest(NO_SCREENSHOTS)
         return pid
 
     def saver_ends_on_a_key(self, watcher):
@@ -97,9 +109,6 @@ class IdleOnKWin(unittest.TestCase):
             wait_until(ended, 60, interval=0, what="the saver's end on a key, reaped")
 
     def test_ext_idle_notify_is_chosen_and_the_saver_comes_after_each_idle_time_one_at_a_time(self):
-        if not self.shots:
-            print("KWin gives no screenshots here: the saver is seen by its process and its window, "
-                  "not by its tinted desktop", file=sys.stderr)
         watcher = self.start_watcher()
         self.assertIn("ext-idle-notify", watcher.stderr(), "the newer protocol where both are offered")
         with ChildCensus(watcher.pid) as census:
@@ -123,7 +132,7 @@ class IdleOnKWin(unittest.TestCase):
 
 class WatcherEndsWithKWin(unittest.TestCase):
     def test_the_watcher_ends_with_status_0_when_kwin_ends(self):
-        with KWin(outputs=1, width=640, height=480) as kwin:
+        with KWin(outputs=1, width=640, height=480, screenshots=False) as kwin:
             watcher = kwin.start(VELQUINE, "--idle", "300", env={"QT_QPA_PLATFORM": None})
             wait_until(lambda: "comes on after" in watcher.stderr(), 30, what="the watcher's start")
             end_process(kwin.server)
