@@ -8,6 +8,7 @@ import os
 import shutil
 import signal
 import sys
+import tempfile
 import time
 import unittest
 
@@ -126,23 +127,48 @@ class WatcherEndsWithSway(unittest.TestCase):
 
 @unittest.skipUnless(shutil.which("swaylock") and shutil.which("swayidle"), "swaylock or swayidle is not installed")
 class LockWhileTheSaverShows(unittest.TestCase):
-    """docs/wayland.md's lines for sway: the watcher starts the saver, swayidle locks later,
-    while the saver still shows (swayidle -w with the saver as its own command would wait for
-    the saver's end and lock only when the user comes back)."""
+    """docs/wayland.md's lines for sway: the watcher starts the saver, and swayidle locks over
+    it, after its own time and before the machine sleeps (logind's PrepareForSleep, from a
+    stand-in on a system bus of the test's own). swayidle -w with the saver as its own command
+    would wait for the saver's end, and lock only once the user is back."""
 
-    def test_swayidle_locks_over_the_saver(self):
+    def locks_over_the_saver(self, lock_after, then=lambda sway, bus: None):
         with Sway([Output("1024x768", (0, 0), WHITE)]) as sway:
-            watcher = sway.start(VELQUINE, ["--idle", str(IDLE)], env={"QT_QPA_PLATFORM": None})
-            lock = "swaylock -f -c %02x%02x%02x" % LOCKED
-            idle = sway.start("swayidle", ["-w", "timeout", str(3 * IDLE), lock, "before-sleep", lock])
-            wait_until(lambda: running_saver(watcher), 60, what="the saver started")
-            saver = running_saver(watcher)[0]
-            sway.wait_for_screen(lambda s: s.pixel(*LATE) == tinted(WHITE), "HEADLESS-1", timeout=60,
-                                 what="the tinted desktop")
-            sway.wait_for_screen(lambda s: s.pixel(*LATE) == LOCKED and s.pixel(0, 0) == LOCKED, "HEADLESS-1",
-                                 timeout=60, what="the lock over the saver")
-            self.assertIn(saver, running_saver(watcher), "the saver runs on under the lock")
-            self.assertTrue(idle.running())
+            system_bus = os.path.join(sway.runtime_dir, "system_bus")
+            bus = sway.start("dbus-daemon", ["--session", "--nofork", "--nopidfile", "--address=unix:path=" + system_bus])
+            wait_until(lambda: os.path.exists(system_bus), 30, what="the system bus")
+            address = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + system_bus}
+            logind_script = self.tool_script("logind.py")
+            with Dialogue(sway.prefix + ["/usr/bin/python3", logind_script], dict(sway.env, **address)) as logind:
+                watcher = sway.start(VELQUINE, ["--idle", str(IDLE)], env={"QT_QPA_PLATFORM": None})
+                lock = "swaylock -f -c %02x%02x%02x" % LOCKED
+                idle = sway.start("swayidle", ["-w", "timeout", str(lock_after), lock, "before-sleep", lock],
+                                  env={"DBUS_SYSTEM_BUS_ADDRESS": address["DBUS_SESSION_BUS_ADDRESS"]})
+                saver = wait_until(lambda: running_saver(watcher), 60, what="the saver started")[0]
+                sway.wait_for_screen(lambda s: s.pixel(*LATE) == tinted(WHITE), "HEADLESS-1", timeout=60,
+                                     what="the tinted desktop")
+                then(sway, logind)
+                sway.wait_for_screen(lambda s: s.pixel(*LATE) == LOCKED and s.pixel(0, 0) == LOCKED, "HEADLESS-1",
+                                     timeout=60, what="the lock over the saver")
+                self.assertIn(saver, running_saver(watcher), "the saver runs on under the lock")
+                self.assertTrue(idle.running(), idle.stderr())
+            self.assertTrue(bus.running())
+
+    def test_swayidle_locks_over_the_saver_after_its_time(self):
+        self.locks_over_the_saver(3 * IDLE)
+
+    def test_swayidle_locks_over_the_saver_before_the_machine_sleeps(self):
+        self.locks_over_the_saver(3600, lambda sway, logind: logind.send("sleep"))
+
+    def tool_script(self, name):
+        """A Python tool of tests/wayland/tools, copied where the session's user can read it."""
+        folder = tempfile.mkdtemp(prefix="velquine-tool-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        os.chmod(folder, 0o755)
+        copy = os.path.join(folder, name)
+        shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "tools", name), copy)
+        os.chmod(copy, 0o755)
+        return copy
 
 
 if __name__ == "__main__":
