@@ -5,6 +5,7 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,18 +16,25 @@ struct Globals {
     uint32_t ext = 0;
     uint32_t kde = 0;
     uint32_t seat = 0;
+    uint32_t seatVersion = 0;
 
-    static void Global(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t) {
+    static void Global(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t version) {
         auto* g = static_cast<Globals*>(data);
         const std::string_view which(interface);
         if (which == "ext_idle_notifier_v1") g->ext = name;
         else if (which == "org_kde_kwin_idle") g->kde = name;
-        else if (which == wl_seat_interface.name && g->seat == 0) g->seat = name;
+        else if (which == wl_seat_interface.name && g->seat == 0) {
+            g->seat = name;
+            g->seatVersion = version;
+        }
     }
     static void GlobalRemove(void*, wl_registry*, uint32_t) {}
 };
 
 constexpr wl_registry_listener kRegistryListener{&Globals::Global, &Globals::GlobalRemove};
+
+// wl_seat.release, from version 5 on, lets go of the seat without ending what was made on it.
+constexpr uint32_t kSeatRelease = 5;
 
 }  // namespace
 
@@ -47,7 +55,9 @@ std::unique_ptr<WaylandIdle> WaylandIdle::Open(int seconds, std::chrono::millise
         why = "the compositor has no seat";
         return nullptr;
     }
-    idle->seat_ = static_cast<wl_seat*>(wl_registry_bind(idle->registry_, globals.seat, &wl_seat_interface, 1));
+    const uint32_t seatVersion = std::min(globals.seatVersion, kSeatRelease);
+    idle->seat_ =
+        static_cast<wl_seat*>(wl_registry_bind(idle->registry_, globals.seat, &wl_seat_interface, seatVersion));
     const auto milliseconds = static_cast<uint32_t>(seconds) * 1000u;
     WaylandIdle* self = idle.get();
     auto tell = [self] {
@@ -59,6 +69,12 @@ std::unique_ptr<WaylandIdle> WaylandIdle::Open(int seconds, std::chrono::millise
                                                                      idle->seat_, milliseconds, tell);
     // The compositor takes the request now, so that a fault in it shows before the watch.
     if (!idle->link_->RoundTrip(why)) return nullptr;
+    // The timeout keeps the seat; the seat's own events, sent each time a keyboard or a pointer
+    // comes or goes, would only wake the watcher.
+    if (seatVersion >= kSeatRelease) {
+        wl_seat_release(idle->seat_);
+        idle->seat_ = nullptr;
+    }
     return idle;
 }
 
