@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Installation and the Debian package: the program, its place among xscreensaver's hacks, the
-# description xscreensaver-settings shows, the man page, the icon, the copyright file and the
-# change log.
+# description xscreensaver-settings shows, the user unit that starts it on idle, the man page,
+# the icon, the copyright file and the change log.
 include(GNUInstallDirs)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(VELQUINE_GZIP gzip REQUIRED)
@@ -66,6 +66,18 @@ install(CODE "
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/velquine-kwin.desktop\"
     @ONLY NO_SOURCE_PERMISSIONS)
   message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/velquine-kwin.desktop\")")
+
+# The systemd user unit that starts the saver on idle (velquine --idle), off until a user enables
+# it: it names the program where it is installed, written when the tree is installed, as above.
+# The package's user units go to /usr/lib/systemd/user whatever the prefix's lib folder.
+set(VELQUINE_USER_UNIT_DIR lib/systemd/user)
+install(DIRECTORY DESTINATION ${VELQUINE_USER_UNIT_DIR})
+install(CODE "
+  set(VELQUINE_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velquine\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/data/velquine-idle.service.in\"
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VELQUINE_USER_UNIT_DIR}/velquine-idle.service\"
+    @ONLY NO_SOURCE_PERMISSIONS)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VELQUINE_USER_UNIT_DIR}/velquine-idle.service\")")
 
 # Man pages and change logs are installed compressed; -n leaves the name and the time out of
 # the gzip header, so the same text always gives the same bytes.

@@ -5,6 +5,7 @@
 #include "startup/HostAdapter.h"
 #include "startup/XScreenSaverList.h"
 #include "startup/modScreenSaver.h"
+#include "watcher/IdleWatcher.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,9 @@ const ProgramDescription kProgram{"velquine", &Main};
 // variant of the list that xscreensaver-data installs.
 constexpr const char* kXScreenSaverDefaults = "/etc/X11/app-defaults/XScreenSaver";
 
-// The running program's own path, for the entry when `velquine` on $PATH is another program.
+// The running program's own path, for the entry when `velquine` on $PATH is another program,
+// and for the savers the watcher starts (read once: an upgrade replaces the file, and the
+// link then names it "(deleted)").
 std::string OwnPath(const char* argv0) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -42,6 +45,7 @@ int RunVelquine(int& argc, char** argv) {
         return AddToXScreenSaver(std::getenv("HOME"), kXScreenSaverDefaults,
                                  HackCommand(OwnPath(argc > 0 ? argv[0] : nullptr), std::getenv("PATH")), std::cout,
                                  std::cerr);
+    case HostRequest::Action::WatchIdle: return WatchIdle(OwnPath(argc > 0 ? argv[0] : nullptr), request.idleSeconds);
     case HostRequest::Action::Run: break;
     }
     StartOptions options;

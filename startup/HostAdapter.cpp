@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -76,6 +77,34 @@ HostRequest RunInWindow(const std::string& text, const std::string& source) {
     return Run("/S", *id);
 }
 
+// --idle's seconds: a whole number from 1 to kLongestIdleSeconds, in decimal digits only.
+HostRequest IdleRequest(const std::optional<std::string>& text) {
+    HostRequest r;
+    r.action = HostRequest::Action::WatchIdle;
+    r.idleSeconds = kDefaultIdleSeconds;
+    if (!text) return r;
+    int value = 0;
+    bool number = !text->empty() && text->size() <= 5;
+    for (unsigned char c : *text) {
+        if (!std::isdigit(c)) number = false;
+        else value = value * 10 + (c - '0');
+    }
+    if (!number || value < 1 || value > kLongestIdleSeconds)
+        return Fail("--idle: not a number of seconds from 1 to " + std::to_string(kLongestIdleSeconds) + ": " +
+                        Printable(*text),
+                    2);
+    r.idleSeconds = value;
+    return r;
+}
+
+// Whether an argument after --idle is its value: anything but a switch or an option; a
+// negative number is a value, and a wrong one.
+bool IdleValue(const std::string& text) {
+    if (text.empty()) return true;
+    if (text[0] == '/') return false;
+    return text[0] != '-' || (text.size() > 1 && std::isdigit(static_cast<unsigned char>(text[1])));
+}
+
 std::string Join(const std::vector<std::string>& args) {
     std::string text;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -92,6 +121,8 @@ HostRequest TranslateArguments(const std::vector<std::string>& args, const char*
     bool root = false;
     bool addToList = false;
     bool missingValue = false;
+    bool idle = false;
+    std::optional<std::string> idleSeconds;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") return Print(UsageText());
@@ -100,6 +131,9 @@ HostRequest TranslateArguments(const std::vector<std::string>& args, const char*
             root = true;
         } else if (a == "--add-to-xscreensaver") {
             addToList = true;
+        } else if (a == "--idle") {
+            idle = true;
+            if (i + 1 < args.size() && IdleValue(args[i + 1])) idleSeconds = args[++i];
         } else if (a == "--window-id" || a == "-window-id") {
             if (i + 1 < args.size()) windowId = args[++i];
             else missingValue = true;
@@ -110,6 +144,7 @@ HostRequest TranslateArguments(const std::vector<std::string>& args, const char*
         r.action = HostRequest::Action::AddToXScreenSaver;
         return r;
     }
+    if (idle) return IdleRequest(idleSeconds);
     if (missingValue) return Fail("--window-id needs a window id", 2);
     if (windowId) return RunInWindow(*windowId, "--window-id");
     const bool hostSet = xscreensaverWindow != nullptr && *xscreensaverWindow != '\0';
@@ -121,6 +156,7 @@ HostRequest TranslateArguments(const std::vector<std::string>& args, const char*
 std::string UsageText() {
     return "Usage: velquine [/S | /C]\n"
            "       velquine --root | --window-id ID\n"
+           "       velquine --idle [SECONDS]\n"
            "       velquine --add-to-xscreensaver\n"
            "The velquine screen saver.\n"
            "  /S, /s               run the saver on the whole screen\n"
@@ -129,6 +165,8 @@ std::string UsageText() {
            "                       names (as xscreensaver starts it); without it, as /S\n"
            "  --window-id ID, -window-id ID\n"
            "                       run the saver in the window ID (decimal or 0x hex)\n"
+           "  --idle [SECONDS]     stay in the session and start the saver (/S) each time\n"
+           "                       the user has been idle for SECONDS (default 300)\n"
            "  --add-to-xscreensaver\n"
            "                       add velquine to the list of programs in ~/.xscreensaver\n"
            "  -h, --help           show this help and exit\n"

@@ -34,6 +34,7 @@ INSTALLED = {
     "usr/share/xscreensaver/config/velquine.xml",
     "usr/share/applications/screensavers/velquine.desktop",
     "usr/share/applications/velquine-kwin.desktop",
+    "usr/lib/systemd/user/velquine-idle.service",
     "usr/share/man/man6/velquine.6.gz",
     "usr/share/icons/hicolor/256x256/apps/velquine.png",
     "usr/share/icons/hicolor/scalable/apps/velquine.svg",

@@ -103,6 +103,90 @@ def process_ended(pid):
         return True
 
 
+def children(pid):
+    """The processes whose parent is `pid`: {pid: (state, [arguments])}, zombies ("Z") too."""
+    found = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                arguments = [a.decode(errors="replace") for a in f.read().split(b"\0") if a]
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        if int(fields[1]) == pid:
+            found[int(entry)] = (fields[0], arguments)
+    return found
+
+
+class ChildCensus:
+    """Counts a process's children, zombies too, every 50 ms while the `with` block runs, in a
+    thread of its own: `most` is the most there were at once."""
+
+    def __init__(self, pid):
+        import threading
+        self.pid, self.most = pid, 0
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+
+    def _run(self):
+        while not self._stop.wait(0.05):
+            self.most = max(self.most, len(children(self.pid)))
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join(timeout=10)
+
+
+class Dialogue:
+    """A tool that takes one command a line and answers each: started with its words, it says
+    `ready`, then `ok` to each command done (the inhibitor, the session manager's stand-in).
+
+        with Dialogue(prefix + [tool], env) as inhibitor:
+            inhibitor.send("inhibit")
+    """
+
+    def __init__(self, command, env, ready="ready", timeout=30):
+        self.process = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        self.timeout = timeout
+        self._expect(ready)
+
+    def _expect(self, word):
+        import select
+        ready, _, _ = select.select([self.process.stdout], [], [], self.timeout)
+        line = self.process.stdout.readline().strip() if ready else ""
+        if line != word:
+            end_process(self.process)
+            said = self.process.stderr.read()
+            self.close()
+            raise RuntimeError("%s said %r, not %r: %s" % (self.process.args[-1], line, word, said))
+
+    def send(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        self._expect("ok")
+
+    def close(self):
+        if self.process.stdin and not self.process.stdin.closed:
+            self.process.stdin.close()
+        end_process(self.process)
+        for stream in (self.process.stdout, self.process.stderr):
+            stream.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
 class Picture:
     """An RGB picture: width, height and rows of (r, g, b)."""
 
@@ -252,13 +336,14 @@ class Session:
 class Display(Session):
     """An Xvfb server of its own, without reset, off the network."""
 
-    def __init__(self, width=1024, height=768, depth=24, dpi=None, extra_screens=()):
+    def __init__(self, width=1024, height=768, depth=24, dpi=None, extra_screens=(), options=()):
         self.width, self.height = width, height
         self.home = tempfile.mkdtemp(prefix="velquine-screen-")
         screens = ["-screen", "0", "%dx%dx%d" % (width, height, depth)]
         for number, spec in enumerate(extra_screens, start=1):   # "WxHxD" each
             screens += ["-screen", str(number), spec]
-        self._start_server(["Xvfb"] + screens + ["-nolisten", "tcp", "-noreset"], "Xvfb")
+        # `options`: more of Xvfb's, such as "-extension NAME" to leave one out.
+        self._start_server(["Xvfb"] + screens + ["-nolisten", "tcp", "-noreset"] + list(options), "Xvfb")
         if dpi:
             self.env["QT_FONT_DPI"] = str(dpi)
 

@@ -1,0 +1,143 @@
+# SPDX-License-Identifier: MIT
+"""The watcher (velquine --idle) on headless KWin, which offers both ext-idle-notify and KDE's
+older idle protocol: the watcher takes ext-idle-notify; the saver comes up after each idle
+time and fake input ends it; a client's idle inhibitor keeps it away until the client lets go;
+one saver at a time, each reaped; the watcher ends with KWin.
+
+Where KWin gives no screenshots (KWin 6 on a machine without a GPU composites with QPainter,
+and its screenshot effect does not load), the saver is seen by its process and by its window
+in KWin's list of windows (the WindowsRunner of its D-Bus) instead of its tinted desktop."""
+
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from kwin_session import KWin  # noqa: E402
+from harness import ChildCensus, Dialogue, children, end_process, wait_until  # noqa: E402
+
+VELQUINE = os.path.realpath(os.environ.get("VELQUINE", "velquine"))
+INHIBITOR = os.environ.get("VELQUINE_IDLEINHIBIT", "velquine_idleinhibit")
+IDLE = 3   # seconds
+KEPT_AWAY = 4 * IDLE
+TINT = (170, 210, 250)
+WIDTH, HEIGHT = 1280, 720
+OUTPUT = "Virtual-0"
+DESK = (200, 200, 200)
+AWAY = (WIDTH - 40, HEIGHT - 40)   # away from the stand-in desktop's frame and the picture's path
+SAVER_TITLE = "Velquine  Screen Saver"
+NO_SCREENSHOTS = ("KWin gives no screenshots here (KWin 6 without a GPU has no ScreenShot2): the saver is seen by "
+                  "its process and its window in KWin's list, not by its tinted desktop")
+
+
+def tinted(rgb):
+    return tuple(c & t for c, t in zip(rgb, TINT))
+
+
+def screenshots_offered(kwin):
+    """Whether KWin's screenshot effect comes up (soon after KWin itself, where it loads)."""
+    def offered():
+        result = kwin.run("gdbus", "introspect", "--session", "--dest", "org.kde.KWin", "--object-path",
+                          "/org/kde/KWin/ScreenShot2")
+        return "org.kde.KWin.ScreenShot2" in result.stdout
+    try:
+        return wait_until(offered, 20, interval=0.3, what="KWin's ScreenShot2")
+    except TimeoutError:
+        return False
+
+
+def running_saver(watcher):
+    found = children(watcher.pid)
+    for state, arguments in found.values():
+        assert arguments[1:] == ["/S"], "the watcher started %r" % arguments
+    return [pid for pid, (state, _) in found.items() if state != "Z"]
+
+
+class IdleOnKWin(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.kwin = KWin(outputs=1, width=WIDTH, height=HEIGHT, screenshots=False)
+        cls.addClassCleanup(cls.kwin.close)
+        cls.desk = cls.kwin.desk({OUTPUT: DESK})
+        cls.shots = screenshots_offered(cls.kwin)
+
+    def start_watcher(self):
+        watcher = self.kwin.start(VELQUINE, "--idle", str(IDLE), env={"QT_QPA_PLATFORM": None})
+        self.addCleanup(self.stop, watcher)
+        wait_until(lambda: "comes on after" in watcher.stderr() or not watcher.running(), 30, what="the watcher's start")
+        self.assertTrue(watcher.running(), watcher.stderr())
+        return watcher
+
+    def stop(self, watcher):
+        left = running_saver(watcher)
+        if watcher.running():
+            watcher.signal(signal.SIGTERM)
+            self.assertEqual(watcher.wait(20), 0)
+        for pid in left:
+            os.kill(pid, signal.SIGTERM)
+
+    def saver_window_listed(self):
+        """Whether KWin lists the saver's window (its runner matches windows by their title)."""
+        result = self.kwin.run("gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+                               "/WindowsRunner", "--method", "org.kde.krunner1.Match", "Velquine")
+        return "'%s'" % SAVER_TITLE.replace("  ", " ") in result.stdout or "'%s'" % SAVER_TITLE in result.stdout
+
+    def saver_comes(self, watcher):
+        pid = wait_until(lambda: running_saver(watcher), 60, what="the saver started")[0]
+        if self.shots:
+            self.kwin.wait_for_screen(OUTPUT, lambda s: s.pixel(*AWAY) == tinted(DESK), timeout=60,
+                                      what="the tinted desktop")
+            return pid
+        wait_until(self.saver_window_listed, 60, interval=0.3, what="the saver's window in KWin")
+        with self.subTest("the tinted desktop on KWin's screenshot"):
+            self.skipTest(NO_SCREENSHOTS)
+        return pid
+
+    def saver_ends_on_a_key(self, watcher):
+        with self.kwin.input() as device:
+            # A new device's first event is an enter; a key sent again until the saver ends.
+            device.send("sleep 300")
+
+            def ended():
+                device.send("key 1 press", "key 1 release")
+                try:
+                    return wait_until(lambda: not children(watcher.pid), 2, what="the end") or True
+                except TimeoutError:
+                    return False
+            wait_until(ended, 60, interval=0, what="the saver's end on a key, reaped")
+
+    def test_ext_idle_notify_is_chosen_and_the_saver_comes_after_each_idle_time_one_at_a_time(self):
+        watcher = self.start_watcher()
+        self.assertIn("ext-idle-notify", watcher.stderr(), "the newer protocol where both are offered")
+        with ChildCensus(watcher.pid) as census:
+            for cycle in range(3):
+                with self.subTest(cycle=cycle):
+                    self.saver_comes(watcher)
+                    self.saver_ends_on_a_key(watcher)
+        self.assertEqual(census.most, 1, "at most one saver, and no zombie beside it")
+        self.assertTrue(watcher.running())
+
+    def test_an_idle_inhibitor_keeps_the_saver_away_until_it_goes(self):
+        with Dialogue(self.kwin.prefix + [INHIBITOR], self.kwin.env) as client:
+            client.send("inhibit")
+            watcher = self.start_watcher()
+            time.sleep(KEPT_AWAY)
+            self.assertEqual(children(watcher.pid), {}, "no saver while the inhibitor is there")
+            client.send("release")
+            self.saver_comes(watcher)
+            self.saver_ends_on_a_key(watcher)
+
+
+class WatcherEndsWithKWin(unittest.TestCase):
+    def test_the_watcher_ends_with_status_0_when_kwin_ends(self):
+        with KWin(outputs=1, width=640, height=480, screenshots=False) as kwin:
+            watcher = kwin.start(VELQUINE, "--idle", "300", env={"QT_QPA_PLATFORM": None})
+            wait_until(lambda: "comes on after" in watcher.stderr(), 30, what="the watcher's start")
+            end_process(kwin.server)
+            self.assertEqual(watcher.wait(30), 0, watcher.stderr())
+
+
+if __name__ == "__main__":
+    unittest.main()
