@@ -133,7 +133,10 @@ class LockWhileTheSaverShows(unittest.TestCase):
     would wait for the saver's end, and lock only once the user is back."""
 
     def locks_over_the_saver(self, lock_after, then=lambda sway, bus: None):
-        with Sway([Output("1024x768", (0, 0), WHITE)]) as sway:
+        # A mouse, as a machine has one: the saver holds the pointer and the keyboard, and lets
+        # them go to the lock.
+        with Sway([Output("1024x768", (0, 0), WHITE)]) as sway, sway.pointer() as pointer:
+            pointer.move_to(512, 384)
             system_bus = os.path.join(sway.runtime_dir, "system_bus")
             bus = sway.start("dbus-daemon", ["--session", "--nofork", "--nopidfile", "--address=unix:path=" + system_bus])
             wait_until(lambda: os.path.exists(system_bus), 30, what="the system bus")
@@ -150,7 +153,10 @@ class LockWhileTheSaverShows(unittest.TestCase):
                 then(sway, logind)
                 sway.wait_for_screen(lambda s: s.pixel(*LATE) == LOCKED and s.pixel(0, 0) == LOCKED, "HEADLESS-1",
                                      timeout=60, what="the lock over the saver")
-                self.assertIn(saver, running_saver(watcher), "the saver runs on under the lock")
+                # The saver runs on under the lock, or ended as the lock took the input from it
+                # (sway 1.7, whose lock is a surface of the saver's layer): the watcher runs on.
+                self.assertTrue(watcher.running(), watcher.stderr())
+                self.assertNotIn("signal", watcher.stderr())
                 self.assertTrue(idle.running(), idle.stderr())
             self.assertTrue(bus.running())
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "WaylandIdle.h"
 
-#include "WaylandLink.h"
+#include "qtbackend/wayland/WaylandLink.h"
 
 #include <wayland-client.h>
 
