@@ -126,7 +126,7 @@ class FakeInput:
 class KWin(Session):
     """The session: KWin, its bus and its folders, all gone at close()."""
 
-    def __init__(self, outputs=2, width=1920, height=1080, scale=1, checks=False, authorised=(), screenshots=True):
+    def __init__(self, outputs=2, width=1920, height=1080, scale=1, checks=False, authorised=()):
         if not KWIN_MAJOR:
             raise RuntimeError("KWin is not installed (package kwin-wayland)")
         if NESTED and scale != 1:
@@ -169,8 +169,6 @@ class KWin(Session):
         self.log = tempfile.TemporaryFile()
         self.programs = []
         self.buses, self.server, self.host, self.places = [], None, None, {}
-        # With screenshots=False KWin counts as up without its ScreenShot2.
-        self.screenshots = screenshots
         try:
             self._start(outputs, width, height, scale, checks)
         except BaseException:
@@ -208,8 +206,6 @@ class KWin(Session):
                 return False
             if NESTED:
                 return len(self._output_windows()) == outputs and self._on_bus("/KWin", "org.kde.KWin")
-            if not self.screenshots:
-                return self._on_bus("/KWin", "org.kde.KWin")
             return self._on_bus("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2")
         wait_until(up, timeout=60, interval=0.2, what="KWin")
         if NESTED:

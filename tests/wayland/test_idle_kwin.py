@@ -2,11 +2,7 @@
 """The watcher (velquine --idle) on headless KWin, which offers both ext-idle-notify and KDE's
 older idle protocol: the watcher takes ext-idle-notify; the saver comes up after each idle
 time and fake input ends it; a client's idle inhibitor keeps it away until the client lets go;
-one saver at a time, each reaped; the watcher ends with KWin.
-
-Where KWin gives no screenshots (KWin 6 on a machine without a GPU composites with QPainter,
-and its screenshot effect does not load), the saver is seen by its process and by its window
-in KWin's list of windows (the WindowsRunner of its D-Bus) instead of its tinted desktop."""
+one saver at a time, each reaped; the watcher ends with KWin."""
 
 import os
 import signal
@@ -15,7 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kwin_session import KWin  # noqa: E402
+from kwin_session import KWin, OUTPUTS, SCREENSHOT2  # noqa: E402
 from harness import ChildCensus, Dialogue, children, end_process, wait_until  # noqa: E402
 
 VELQUINE = os.path.realpath(os.environ.get("VELQUINE", "velquine"))
@@ -24,28 +20,13 @@ IDLE = 3   # seconds
 KEPT_AWAY = 4 * IDLE
 TINT = (170, 210, 250)
 WIDTH, HEIGHT = 1280, 720
-OUTPUT = "Virtual-0"
+OUTPUT = OUTPUTS[0]
 DESK = (200, 200, 200)
 AWAY = (WIDTH - 40, HEIGHT - 40)   # away from the stand-in desktop's frame and the picture's path
-SAVER_TITLE = "Velquine  Screen Saver"
-NO_SCREENSHOTS = ("KWin gives no screenshots here (KWin 6 without a GPU has no ScreenShot2): the saver is seen by "
-                  "its process and its window in KWin's list, not by its tinted desktop")
 
 
 def tinted(rgb):
     return tuple(c & t for c, t in zip(rgb, TINT))
-
-
-def screenshots_offered(kwin):
-    """Whether KWin's screenshot effect comes up (soon after KWin itself, where it loads)."""
-    def offered():
-        result = kwin.run("gdbus", "introspect", "--session", "--dest", "org.kde.KWin", "--object-path",
-                          "/org/kde/KWin/ScreenShot2")
-        return "org.kde.KWin.ScreenShot2" in result.stdout
-    try:
-        return wait_until(offered, 20, interval=0.3, what="KWin's ScreenShot2")
-    except TimeoutError:
-        return False
 
 
 def running_saver(watcher):
@@ -58,10 +39,9 @@ def running_saver(watcher):
 class IdleOnKWin(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.kwin = KWin(outputs=1, width=WIDTH, height=HEIGHT, screenshots=False)
+        cls.kwin = KWin(outputs=1, width=WIDTH, height=HEIGHT)
         cls.addClassCleanup(cls.kwin.close)
         cls.desk = cls.kwin.desk({OUTPUT: DESK})
-        cls.shots = screenshots_offered(cls.kwin)
 
     def start_watcher(self):
         watcher = self.kwin.start(VELQUINE, "--idle", str(IDLE), env={"QT_QPA_PLATFORM": None})
@@ -78,21 +58,12 @@ class IdleOnKWin(unittest.TestCase):
         for pid in left:
             os.kill(pid, signal.SIGTERM)
 
-    def saver_window_listed(self):
-        """Whether KWin lists the saver's window (its runner matches windows by their title)."""
-        result = self.kwin.run("gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
-                               "/WindowsRunner", "--method", "org.kde.krunner1.Match", "Velquine")
-        return "'%s'" % SAVER_TITLE.replace("  ", " ") in result.stdout or "'%s'" % SAVER_TITLE in result.stdout
-
     def saver_comes(self, watcher):
         pid = wait_until(lambda: running_saver(watcher), 60, what="the saver started")[0]
-        if self.shots:
-            self.kwin.wait_for_screen(OUTPUT, lambda s: s.pixel(*AWAY) == tinted(DESK), timeout=60,
-                                      what="the tinted desktop")
-            return pid
-        wait_until(self.saver_window_listed, 60, interval=0.3, what="the saver's window in KWin")
-        with self.subTest("the tinted desktop on KWin's screenshot"):
-            self.skipTest(NO_SCREENSHOTS)
+        # The tinted desktop where KWin gives the saver its snapshot, the plain backdrop where
+        # it cannot (KWin 6 without a DRM device).
+        expected = tinted(DESK) if SCREENSHOT2 else TINT
+        self.kwin.wait_for_screen(OUTPUT, lambda s: s.pixel(*AWAY) == expected, timeout=60, what="the saver")
         return pid
 
     def saver_ends_on_a_key(self, watcher):
@@ -132,7 +103,7 @@ class IdleOnKWin(unittest.TestCase):
 
 class WatcherEndsWithKWin(unittest.TestCase):
     def test_the_watcher_ends_with_status_0_when_kwin_ends(self):
-        with KWin(outputs=1, width=640, height=480, screenshots=False) as kwin:
+        with KWin(outputs=1, width=640, height=480) as kwin:
             watcher = kwin.start(VELQUINE, "--idle", "300", env={"QT_QPA_PLATFORM": None})
             wait_until(lambda: "comes on after" in watcher.stderr(), 30, what="the watcher's start")
             end_process(kwin.server)
