@@ -18,7 +18,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import VELQUINE, ChildCensus, Display, Picture, children, end_process, wait_until  # noqa: E402
+from harness import VELQUINE, Display, Picture, children, end_process, wait_until  # noqa: E402
+from idle_checks import IdleCase, running_saver  # noqa: E402
 
 IDLE = 3   # seconds
 KEPT_AWAY = 4 * IDLE
@@ -28,13 +29,6 @@ WHITE = (255, 255, 255)
 LATE = (1000, 740)   # a point of 1024 x 768 that the picture's trail reaches only after 40 s
 # No session bus: the test's own, or none at all.
 NO_BUS = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus", "WAYLAND_DISPLAY": None, "XDG_SESSION_TYPE": None}
-
-
-def running_saver(watcher):
-    found = children(watcher.pid)
-    for state, arguments in found.values():
-        assert arguments[1:] == ["/S"], "the watcher started %r" % arguments
-    return [pid for pid, (state, _) in found.items() if state != "Z"]
 
 
 def saver_settings(display):
@@ -85,7 +79,7 @@ class Heartbeat:
         self.thread.join(timeout=30)
 
 
-class IdleOnX11(unittest.TestCase):
+class IdleOnX11(IdleCase):
     def setUp(self):
         self.display = Display(1024, 768)
         self.addCleanup(self.display.close)
@@ -93,19 +87,7 @@ class IdleOnX11(unittest.TestCase):
         self.display.run("xset", "s", "600", "600").check_returncode()
 
     def start_watcher(self, env=None):
-        watcher = self.display.start("--idle", str(IDLE), env=dict(NO_BUS, **(env or {})))
-        wait_until(lambda: "comes on after" in watcher.stderr() or not watcher.running(), 30, what="the watcher's start")
-        self.assertTrue(watcher.running(), watcher.stderr())
-        self.addCleanup(self.stop, watcher)
-        return watcher
-
-    def stop(self, watcher):
-        left = running_saver(watcher)
-        if watcher.running():
-            watcher.signal(signal.SIGTERM)
-            watcher.wait(20)
-        for pid in left:
-            os.kill(pid, signal.SIGTERM)
+        return self.watch(self.display.start("--idle", str(IDLE), env=dict(NO_BUS, **(env or {}))))
 
     def saver_comes(self, watcher):
         pid = wait_until(lambda: running_saver(watcher), 60, what="the saver started")[0]
@@ -121,12 +103,7 @@ class IdleOnX11(unittest.TestCase):
         watcher = self.start_watcher()
         self.assertIn("MIT-SCREEN-SAVER", watcher.stderr())
         self.assertEqual(saver_settings(self.display), (IDLE, 0), "the watcher's time, and no cycle")
-        with ChildCensus(watcher.pid) as census:
-            for cycle in range(3):
-                with self.subTest(cycle=cycle):
-                    self.saver_comes(watcher)
-                    self.saver_ends_on_a_key(watcher)
-        self.assertEqual(census.most, 1, "at most one saver, and no zombie beside it")
+        self.check_cycles(watcher)
 
     def test_what_holds_the_servers_saver_off_keeps_the_saver_away(self):
         for what, hold in (("XScreenSaverSuspend", Suspended), ("XResetScreenSaver every second", Heartbeat)):

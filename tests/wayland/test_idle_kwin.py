@@ -5,14 +5,15 @@ time and fake input ends it; a client's idle inhibitor keeps it away until the c
 one saver at a time, each reaped; the watcher ends with KWin."""
 
 import os
-import signal
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kwin_session import KWin, OUTPUTS, SCREENSHOT2  # noqa: E402
-from harness import ChildCensus, Dialogue, children, end_process, wait_until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
+from harness import Dialogue, children, end_process, wait_until  # noqa: E402
+from idle_checks import IdleCase, running_saver  # noqa: E402
 
 VELQUINE = os.path.realpath(os.environ.get("VELQUINE", "velquine"))
 INHIBITOR = os.environ.get("VELQUINE_IDLEINHIBIT", "velquine_idleinhibit")
@@ -29,14 +30,7 @@ def tinted(rgb):
     return tuple(c & t for c, t in zip(rgb, TINT))
 
 
-def running_saver(watcher):
-    found = children(watcher.pid)
-    for state, arguments in found.values():
-        assert arguments[1:] == ["/S"], "the watcher started %r" % arguments
-    return [pid for pid, (state, _) in found.items() if state != "Z"]
-
-
-class IdleOnKWin(unittest.TestCase):
+class IdleOnKWin(IdleCase):
     @classmethod
     def setUpClass(cls):
         cls.kwin = KWin(outputs=1, width=WIDTH, height=HEIGHT)
@@ -44,19 +38,7 @@ class IdleOnKWin(unittest.TestCase):
         cls.desk = cls.kwin.desk({OUTPUT: DESK})
 
     def start_watcher(self):
-        watcher = self.kwin.start(VELQUINE, "--idle", str(IDLE), env={"QT_QPA_PLATFORM": None})
-        self.addCleanup(self.stop, watcher)
-        wait_until(lambda: "comes on after" in watcher.stderr() or not watcher.running(), 30, what="the watcher's start")
-        self.assertTrue(watcher.running(), watcher.stderr())
-        return watcher
-
-    def stop(self, watcher):
-        left = running_saver(watcher)
-        if watcher.running():
-            watcher.signal(signal.SIGTERM)
-            self.assertEqual(watcher.wait(20), 0)
-        for pid in left:
-            os.kill(pid, signal.SIGTERM)
+        return self.watch(self.kwin.start(VELQUINE, "--idle", str(IDLE), env={"QT_QPA_PLATFORM": None}))
 
     def saver_comes(self, watcher):
         pid = wait_until(lambda: running_saver(watcher), 60, what="the saver started")[0]
@@ -82,13 +64,7 @@ class IdleOnKWin(unittest.TestCase):
     def test_ext_idle_notify_is_chosen_and_the_saver_comes_after_each_idle_time_one_at_a_time(self):
         watcher = self.start_watcher()
         self.assertIn("ext-idle-notify", watcher.stderr(), "the newer protocol where both are offered")
-        with ChildCensus(watcher.pid) as census:
-            for cycle in range(3):
-                with self.subTest(cycle=cycle):
-                    self.saver_comes(watcher)
-                    self.saver_ends_on_a_key(watcher)
-        self.assertEqual(census.most, 1, "at most one saver, and no zombie beside it")
-        self.assertTrue(watcher.running())
+        self.check_cycles(watcher)
 
     def test_an_idle_inhibitor_keeps_the_saver_away_until_it_goes(self):
         with Dialogue(self.kwin.prefix + [INHIBITOR], self.kwin.env) as client:

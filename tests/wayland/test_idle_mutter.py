@@ -7,14 +7,15 @@ one saver at a time, each reaped; the watcher ends when mutter leaves the bus, a
 bus ends. Keys only: mutter 48's headless seat has no pointer until one is injected."""
 
 import os
-import signal
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mutter_session import Mutter  # noqa: E402
-from harness import ChildCensus, Dialogue, children, end_process, wait_until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
+from harness import Dialogue, children, end_process, wait_until  # noqa: E402
+from idle_checks import IdleCase, running_saver  # noqa: E402
 
 VELQUINE = os.environ.get("VELQUINE", "velquine")
 IDLE = 3   # seconds
@@ -31,13 +32,6 @@ def tinted(rgb):
     return tuple(c & t for c, t in zip(rgb, TINT))
 
 
-def running_saver(watcher):
-    found = children(watcher.process.pid)
-    for state, arguments in found.values():
-        assert arguments[1:] == ["/S"], "the watcher started %r" % arguments
-    return [pid for pid, (state, _) in found.items() if state != "Z"]
-
-
 def start_watcher(mutter, seconds=IDLE):
     watcher = mutter.start(mutter._copy(VELQUINE), "--idle", str(seconds), env={"QT_QPA_PLATFORM": None})
     wait_until(lambda: "comes on after" in watcher.stderr() or watcher.process.poll() is not None, 30,
@@ -46,7 +40,7 @@ def start_watcher(mutter, seconds=IDLE):
     return watcher
 
 
-class IdleOnMutter(unittest.TestCase):
+class IdleOnMutter(IdleCase):
     @classmethod
     def setUpClass(cls):
         cls.mutter = Mutter(monitors=["%dx%d" % SIZE])
@@ -57,17 +51,8 @@ class IdleOnMutter(unittest.TestCase):
         cls.mutter.wait_for_screen(lambda s: s["Meta-0"].pixel(*AWAY) == DESK, what="the stand-in desktop")
 
     def watcher(self):
-        watcher = start_watcher(self.mutter)
-        self.addCleanup(self.stop, watcher)
-        return watcher
-
-    def stop(self, watcher):
-        left = running_saver(watcher)
-        if watcher.process.poll() is None:
-            watcher.process.send_signal(signal.SIGTERM)
-            self.assertEqual(watcher.process.wait(20), 0)
-        for pid in left:
-            os.kill(pid, signal.SIGTERM)
+        return self.watch(self.mutter.start(self.mutter._copy(VELQUINE), "--idle", str(IDLE),
+                                            env={"QT_QPA_PLATFORM": None}))
 
     def saver_comes(self, watcher):
         pid = wait_until(lambda: running_saver(watcher), 60, what="the saver started")[0]
@@ -88,12 +73,7 @@ class IdleOnMutter(unittest.TestCase):
     def test_the_saver_comes_after_each_idle_time_and_a_key_ends_it_one_at_a_time(self):
         watcher = self.watcher()
         self.assertIn("mutter's IdleMonitor", watcher.stderr())
-        with ChildCensus(watcher.process.pid) as census:
-            for cycle in range(3):
-                with self.subTest(cycle=cycle):
-                    self.saver_comes(watcher)
-                    self.saver_ends_on_a_key(watcher)
-        self.assertEqual(census.most, 1, "at most one saver, and no zombie beside it")
+        self.check_cycles(watcher)
 
     def test_the_session_managers_idle_inhibitor_keeps_the_saver_away_until_it_goes(self):
         with Dialogue(self.mutter.prefix + self.mutter._helper("session_manager.py"), self.mutter.env) as manager:

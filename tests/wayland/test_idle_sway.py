@@ -14,7 +14,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sway_session import Output, Sway, tool, wait_until  # noqa: E402
-from harness import ChildCensus, Dialogue, children, end_process  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
+from harness import Dialogue, end_process  # noqa: E402
+from idle_checks import IdleCase, running_saver, savers  # noqa: E402
 
 VELQUINE = os.path.realpath(os.environ.get("VELQUINE", "velquine"))
 IDLE = 3   # seconds
@@ -32,19 +34,7 @@ def tinted(rgb):
     return tuple(c & t for c, t in zip(rgb, TINT))
 
 
-def savers(watcher):
-    """The watcher's children, each of which must be a saver: {pid: state}."""
-    found = children(watcher.pid)
-    for pid, (state, arguments) in found.items():
-        assert arguments[1:] == ["/S"], "the watcher started %r" % arguments
-    return {pid: state for pid, (state, _) in found.items()}
-
-
-def running_saver(watcher):
-    return [pid for pid, state in savers(watcher).items() if state != "Z"]
-
-
-class IdleOnSway(unittest.TestCase):
+class IdleOnSway(IdleCase):
     @classmethod
     def setUpClass(cls):
         cls.sway = Sway([Output("1024x768", (0, 0), WHITE)])
@@ -54,19 +44,7 @@ class IdleOnSway(unittest.TestCase):
         cls.sway.close()
 
     def start_watcher(self, *args):
-        watcher = self.sway.start(VELQUINE, ["--idle", str(IDLE), *args], env={"QT_QPA_PLATFORM": None})
-        self.addCleanup(self.stop, watcher)
-        wait_until(lambda: "comes on after" in watcher.stderr() or not watcher.running(), 30, what="the watcher's start")
-        self.assertTrue(watcher.running(), watcher.stderr())
-        return watcher
-
-    def stop(self, watcher):
-        left = running_saver(watcher)
-        if watcher.running():
-            watcher.signal(signal.SIGTERM)
-            self.assertEqual(watcher.wait(20), 0)
-        for pid in left:
-            os.kill(pid, signal.SIGTERM)
+        return self.watch(self.sway.start(VELQUINE, ["--idle", str(IDLE), *args], env={"QT_QPA_PLATFORM": None}))
 
     def saver_comes(self, watcher):
         """The saver's process, once the tinted desktop shows."""
@@ -84,13 +62,7 @@ class IdleOnSway(unittest.TestCase):
         watcher = self.start_watcher()
         self.assertIn("KDE idle protocol" if "1.7" in self.sway.run("sway", "--version").stdout
                       else "ext-idle-notify", watcher.stderr())
-        with ChildCensus(watcher.pid) as census:
-            for cycle in range(3):
-                with self.subTest(cycle=cycle):
-                    self.saver_comes(watcher)
-                    self.saver_ends_on_a_key(watcher)
-        self.assertEqual(census.most, 1, "at most one saver, and no zombie beside it")
-        self.assertTrue(watcher.running())
+        self.check_cycles(watcher)
 
     def test_a_killed_saver_is_reaped_and_started_again_at_the_next_idle_time(self):
         watcher = self.start_watcher()
