@@ -396,12 +396,13 @@ def table(results):
     def sub(name):
         return "&nbsp;&nbsp;" + name
 
-    def every(test):
-        """"yes" where every compositor meets it; else which do and which do not."""
-        met = {c: test(results[c], c) for c in names}
+    def every(test, among=None):
+        """"yes" where every compositor (of `among`) meets it; else which do and which do not."""
+        among = among or names
+        met = {c: test(results[c], c) for c in among}
         if all(met.values()):
             return "yes"
-        said = lambda ok: ", ".join(NAMES[c] for c in names if met[c] == ok)
+        said = lambda ok: ", ".join(NAMES[c] for c in among if met[c] == ok)
         return "; ".join(part for part in ("yes: " + said(True) if any(met.values()) else "",
                                            "**no**: " + said(False)) if part)
 
@@ -472,11 +473,12 @@ def table(results):
             return next((p[who] for l, p in r["several"] if l == layout), None)
         limit = RSS_SEVERAL_MB + buffers_mb(layout)
         measured = [c for c in names if peak(results[c], v) is not None]
-        met = every(lambda r, c: peak(r, v) is None or peak(r, v) <= limit)
+        met = every(lambda r, c: peak(r, v) <= limit, measured)
         row("Peak RSS of velquine on %s (MB)" % layout_name(layout),
             lambda r, c: "—" if peak(r, v) is None else num(peak(r, v)),
             "≤ %d + one full-screen buffer per output, %s" % (RSS_SEVERAL_MB, num(limit)),
-            met if len(measured) == len(names) else "%s (%s)" % (met, ", ".join(NAMES[c] for c in measured)))
+            met if len(measured) == len(names) else "%s (measured on %s only)" % (
+                met, ", ".join(NAMES[c] for c in measured)))
         row(sub("floor program / minimal Qt full-screen window (MB)"),
             lambda r, c: "—" if peak(r, v) is None else "%s / %s" % (num(peak(r, f)), num(peak(r, "qt"))))
     row("RSS growth of velquine while it runs (MB a minute)", lambda r, c: num(r[v]["growth"], 2))

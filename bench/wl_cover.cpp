@@ -207,7 +207,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velquine_bench_wl_cover: no picture before the start: %s\n", why.c_str());
         return 1;
     }
-    const Samples before = Sample(*first);
+    // What the outputs show once it holds still: mutter animates a window that maps, and the
+    // desktop laid just before may still be coming.
+    Samples before = Sample(*first);
+    for (int tries = 0; tries < 50; ++tries) {
+        const auto again = capture->Capture(kCaptureLimit, why);
+        if (!again) continue;
+        Samples now = Sample(*again);
+        if (now == before) break;
+        before = std::move(now);
+    }
     const Clock::time_point start = Clock::now();
     const pid_t child = Start(argv + 2);
     int captures = 0;
