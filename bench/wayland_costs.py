@@ -114,7 +114,7 @@ class Session:
         elif self.compositor == "kwin":
             w, h, scale = layout[0]
             self.session = self.stack.enter_context(
-                kwin_session.KWin(outputs=len(layout), width=w // scale, height=h // scale, scale=scale))
+                _kwin_class(kwin_session)(outputs=len(layout), width=w // scale, height=h // scale, scale=scale))
             self.server, self.watch = self.session.server, "kwin"
             desk = self.session.start(self.tool("qtdesk"), hexa, env={"QT_QPA_PLATFORM": "wayland"})
             self.wait_until(lambda: "ready" in desk.stdout() or not desk.running(), 60, what="the desktop")
@@ -157,6 +157,35 @@ class Session:
         if result.returncode != 0:
             raise RuntimeError("%s failed: %s" % (os.path.basename(command[0]), result.stderr[-2000:]))
         return result.stdout
+
+
+def _kwin_class(kwin_session):
+    """The harness's KWin; while the harness still waits for ScreenShot2, which KWin 6 without
+    a GPU (QPainter compositing) never offers, one that waits for KWin's Scripting interface
+    instead, all the bench asks of KWin's D-Bus."""
+    if hasattr(kwin_session, "_kwin_major"):
+        return kwin_session.KWin
+
+    class KWin(kwin_session.KWin):
+        def _start(self, outputs, width, height, scale, checks):
+            self.session_bus("bus")
+            env = dict(self.env, KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1", KWIN_WAYLAND_NO_PERMISSION_CHECKS="1")
+            self.server = subprocess.Popen(
+                self.prefix + [self.kwin_binary, "--virtual", "--output-count", str(outputs), "--width", str(width),
+                               "--height", str(height), "--scale", str(scale), "--socket", kwin_session.SOCKET,
+                               "--no-lockscreen"],
+                env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+
+            def up():
+                if self.server.poll() is not None:
+                    raise RuntimeError("KWin ended: " + self.kwin_log())
+                scripting = self.run("gdbus", "introspect", "--session", "--dest", "org.kde.KWin",
+                                     "--object-path", "/Scripting")
+                return os.path.exists(os.path.join(self.runtime_dir, kwin_session.SOCKET)) and \
+                    "org.kde.kwin.Scripting" in scripting.stdout
+            kwin_session.wait_until(up, timeout=60, interval=0.2, what="KWin")
+            self.env.update({"WAYLAND_DISPLAY": kwin_session.SOCKET, "QT_QPA_PLATFORM": "wayland"})
+    return KWin
 
 
 class _MutterProgram:
