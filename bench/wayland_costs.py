@@ -372,7 +372,7 @@ def measure(kernel, repo, build, compositor, seconds, runs, log):
                 log("%s: running cost of %s, run %d" % (compositor, key, run + 1))
                 with _fresh_or(shared, session) as s:
                     results[key].append(running_cost(kernel, s, command, saver, seconds))
-        medians = {key: _medians(r) for key, r in results.items()}
+        medians = {key: dict(_medians(r), rounds=r) for key, r in results.items()}
         for key, (command, saver) in programs.items():
             log("%s: damage per frame of %s" % (compositor, key))
             with _fresh_or(shared, session) as s:
@@ -436,19 +436,25 @@ def table(results):
                                            "**no**: " + said(False)) if part)
 
     v, f = "velquine", "floor"
+    each = lambda r, who, key, digits: ", ".join(num(x[key], digits) for x in r[who]["rounds"])
     cpu = lambda r, c: r[v]["cpu"] / r[f]["cpu"]
     row("CPU of velquine (% of one core)", lambda r, c: num(r[v]["cpu"], 2),
         "≤ %.1f × the floor program's" % CPU_TO_FLOOR, every(lambda r, c: cpu(r, c) <= CPU_TO_FLOOR))
     row(sub("floor program (%)"), lambda r, c: num(r[f]["cpu"], 2))
     row(sub("ratio"), lambda r, c: num(cpu(r, c), 2))
+    row(sub("in each round, velquine; the floor (%)"),
+        lambda r, c: "%s; %s" % (each(r, v, "cpu", 2), each(r, f, "cpu", 2)))
     comp = lambda r, c: r[v]["server"] / r[f]["server"]
     row("Compositor meanwhile, under velquine (%)", lambda r, c: num(r[v]["server"], 2),
         "≤ %.1f × under the floor program" % COMPOSITOR_TO_FLOOR,
         every(lambda r, c: comp(r, c) <= COMPOSITOR_TO_FLOOR))
     row(sub("under the floor program (%)"), lambda r, c: num(r[f]["server"], 2))
     row(sub("ratio"), lambda r, c: num(comp(r, c), 2))
-    row(sub("the compositor's RSS growth meanwhile, under velquine / the floor (MB a second)"),
-        lambda r, c: "%s / %s" % (num(r[v]["server_growth"]), num(r[f]["server_growth"])))
+    row(sub("in each round, under velquine; under the floor (%)"),
+        lambda r, c: "%s; %s" % (each(r, v, "server", 1), each(r, f, "server", 1)))
+    row(sub("the compositor's RSS growth meanwhile in each round, under velquine; under the floor "
+            "(MB a second)"),
+        lambda r, c: "%s; %s" % (each(r, v, "server_growth", 0), each(r, f, "server_growth", 0)))
     # A wake-up is a voluntary switch: a thread that slept and is woken. A preemption
     # (involuntary) follows the machine's load, not the program, and is shown apart.
     woken = lambda r, who: r[who]["wakeups"] - r[who]["involuntary"]
