@@ -82,18 +82,23 @@ def summarise(path, frames, own):
     }
 
 
-def frame_touch(env, command, settle=8.0, seconds=10.0):
-    """Runs `command` under callgrind with `env` (an X display), counts `seconds` of its frames
-    after `settle` seconds of start-up, and returns summarise()'s figures."""
+def frame_touch(env, command, settle=8.0, seconds=10.0, prefix=()):
+    """Runs `command` under callgrind with `env` (an X display, a Wayland session), `prefix`
+    before valgrind (a session's user), counts `seconds` of its frames after `settle` seconds
+    of start-up, and returns summarise()'s figures."""
     with tempfile.TemporaryDirectory(prefix="velquine-touch-") as out:
+        os.chmod(out, 0o777)  # for the user of a prefix
         process = subprocess.Popen(
-            ["valgrind", "--tool=callgrind", "--instr-atstart=no", "--dump-instr=yes",
+            list(prefix) + ["valgrind", "--tool=callgrind", "--instr-atstart=no", "--dump-instr=yes",
              "--callgrind-out-file=" + os.path.join(out, "cg.%p")] + command,
             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             time.sleep(settle)
-            control = lambda *a: subprocess.run(["callgrind_control", *a, str(process.pid)], timeout=60,
-                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # As the same user with the same environment: vgdb finds the process by names made
+            # of both.
+            control = lambda *a: subprocess.run(list(prefix) + ["callgrind_control", *a, str(process.pid)],
+                                                env=env, timeout=60, stdout=subprocess.DEVNULL,
+                                                stderr=subprocess.DEVNULL)
             control("-i", "on")
             started = time.monotonic()
             time.sleep(seconds)

@@ -9,6 +9,9 @@
 //                                         pixmap of the X server's onto the window at the next
 //                                         place of a bouncing path: the floor program's work
 //                                         without its backing (--direct), in Qt's event loop
+//     velquine_bench_minimal_qt --full-screen one such window on each screen, shown full screen
+//                                         there: on Wayland, where a client cannot place its
+//                                         window, the least that covers every output
 //
 // The colour is 0x336699 (red, green, blue), which velquine_bench_first_frame --colour waits for.
 #include <QApplication>
@@ -17,11 +20,13 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -78,8 +83,33 @@ private:
 
 }  // namespace
 
+// A window per screen, each asking for full screen on its own (xdg_toplevel.set_fullscreen on
+// Wayland): the place must be the screen's before the window shows.
+int FullScreen(QApplication& app) {
+    std::vector<std::unique_ptr<Solid>> windows;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        auto window = std::make_unique<Solid>();
+        window->setWindowTitle("velquine minimal Qt window");
+        window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        window->setAttribute(Qt::WA_OpaquePaintEvent);
+        window->winId();
+        window->windowHandle()->setScreen(screen);
+        window->setGeometry(screen->geometry());
+        window->showFullScreen();
+        windows.push_back(std::move(window));
+    }
+    return app.exec();
+}
+
 int main(int argc, char** argv) {
+    const bool fullScreen = argc > 1 && std::strcmp(argv[1], "--full-screen") == 0;
+    // As the saver on Wayland: the raster engine draws into wl_shm buffers, and Qt's default
+    // client buffer integration would load EGL (with no GPU, Mesa's software renderer) for
+    // nothing.
+    if (fullScreen && qEnvironmentVariableIsEmpty("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+        qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
     QApplication app(argc, argv);
+    if (fullScreen) return FullScreen(app);
     Solid window;
     window.setWindowTitle("velquine minimal Qt window");  // for the benchmark to find it
     // The saver's own window flags: on top, unmanaged, no frame.
