@@ -19,8 +19,10 @@
 // every window as it maps, and each change of its place or of its full screen, by a D-Bus call
 // to this program; an output is covered once a window of the command's process is full screen
 // with the output's place. KWin paints it at its next frame.
-#include "MutterCapture.h"
-#include "ScreencopyCapture.h"
+#include "qtbackend/wayland/MutterCapture.h"
+#include "qtbackend/wayland/ScreencopyCapture.h"
+#include "qtbackend/wayland/WaylandGlobals.h"
+#include "qtbackend/wayland/WaylandLink.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -42,6 +44,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,10 +82,33 @@ bool Covered(const Samples& before, const Samples& now) {
     return true;
 }
 
-std::unique_ptr<OutputCapture> MakeCapture(const char* way) {
-    if (std::strcmp(way, "screencopy") == 0) return std::make_unique<ScreencopyCapture>();
-    if (std::strcmp(way, "mutter") == 0) return std::make_unique<MutterCapture>();
-    return nullptr;
+// A capture of the program's own, on a connection of the watcher's, with the outputs' names
+// as the compositor gives them.
+struct Way {
+    std::unique_ptr<WaylandLink> link;
+    WaylandGlobals globals;
+    std::vector<std::string> names;
+    std::unique_ptr<OutputCapture> capture;
+
+    std::optional<std::vector<OutputShot>> Take(std::string& why) {
+        return capture->Capture(names, Clock::now() + kCaptureLimit, why);
+    }
+};
+
+std::unique_ptr<Way> MakeWay(const char* name) {
+    const bool screencopy = std::strcmp(name, "screencopy") == 0;
+    if (!screencopy && std::strcmp(name, "mutter") != 0) return nullptr;
+    auto way = std::make_unique<Way>();
+    std::string why;
+    way->link = std::make_unique<WaylandLink>(Clock::now() + kCaptureLimit, why);
+    if (!way->link->display() || !way->globals.Bind(*way->link, why)) {
+        std::fprintf(stderr, "velquine_bench_wl_cover: no compositor: %s\n", why.c_str());
+        std::exit(1);
+    }
+    for (const WaylandOutput* o : way->globals.Outputs()) way->names.push_back(o->Name());
+    if (screencopy) way->capture = std::make_unique<ScreencopyCapture>(*way->link, way->globals);
+    else way->capture = std::make_unique<MutterCapture>();
+    return way;
 }
 
 pid_t Start(char** command) {
@@ -136,9 +162,10 @@ public:
     Clock::time_point when;
 
 public slots:
-    Q_SCRIPTABLE void Window(int pid, bool fullScreen, int x, int y, int w, int h) {
+    // A window of the child's over a whole screen: a full-screen one, or a layer surface.
+    Q_SCRIPTABLE void Window(int pid, bool, int x, int y, int w, int h) {
         if (pid != child || covered) return;
-        if (fullScreen) shown_.push_back(QRect(x, y, w, h));
+        shown_.push_back(QRect(x, y, w, h));
         for (QScreen* screen : QGuiApplication::screens())
             if (std::find(shown_.begin(), shown_.end(), screen->geometry()) == shown_.end()) return;
         covered = true;
@@ -181,7 +208,7 @@ int WatchKWin(char** command, const QByteArray& address) {
 
 int main(int argc, char** argv) {
     const bool kwin = argc > 2 && std::strcmp(argv[1], "kwin") == 0;
-    std::unique_ptr<OutputCapture> capture = argc > 2 ? MakeCapture(argv[1]) : nullptr;
+    std::unique_ptr<Way> capture = argc > 2 && !kwin ? MakeWay(argv[1]) : nullptr;
     if (!capture && !kwin) {
         std::fprintf(stderr, "usage: velquine_bench_wl_cover screencopy|mutter|kwin COMMAND [ARGS...]\n");
         return 2;
@@ -202,7 +229,7 @@ int main(int argc, char** argv) {
     if (kwin) return WatchKWin(argv + 2, bus);
 
     std::string why;
-    const auto first = capture->Capture(kCaptureLimit, why);
+    const auto first = capture->Take(why);
     if (!first) {
         std::fprintf(stderr, "velquine_bench_wl_cover: no picture before the start: %s\n", why.c_str());
         return 1;
@@ -211,7 +238,7 @@ int main(int argc, char** argv) {
     // desktop laid just before may still be coming.
     Samples before = Sample(*first);
     for (int tries = 0; tries < 50; ++tries) {
-        const auto again = capture->Capture(kCaptureLimit, why);
+        const auto again = capture->Take(why);
         if (!again) continue;
         Samples now = Sample(*again);
         if (now == before) break;
@@ -224,7 +251,7 @@ int main(int argc, char** argv) {
     double coverMs = 0, captureMs = 0;
     while (!covered && Clock::now() - start < kLimit) {
         const Clock::time_point asked = Clock::now();
-        const auto shots = capture->Capture(kCaptureLimit, why);
+        const auto shots = capture->Take(why);
         const Clock::time_point got = Clock::now();
         ++captures;
         if (!shots) continue;  // a capture can fail while windows map; the next one counts
