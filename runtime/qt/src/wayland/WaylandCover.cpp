@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WaylandCover.h"
 
+#include "base/StartupTrace.h"
+
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -96,6 +98,8 @@ void WaylandCover::Present() {
     for (auto& m : monitors_) {
         if (!m->surface) continue;
         if (m->output->global == primary_) {
+            // The form's image going to the compositor is its paint, for the start-up's trace.
+            StartupSpan span("paint");
             m->surface->Present(image_);
             continue;
         }
