@@ -20,7 +20,7 @@ from sway_session import Output, Sway, wait_until  # noqa: E402
 
 VELQUINE = os.environ.get("VELQUINE", "velquine")
 TINT = (170, 210, 250)
-WHITE, GREY, TEAL, ORANGE, VIOLET = (255, 255, 255), (200, 200, 200), (0, 128, 128), (255, 128, 0), (128, 0, 255)
+WHITE, GREY, TEAL, ORANGE, VIOLET = (255, 255, 255), (200, 200, 200), (0, 160, 160), (255, 128, 0), (128, 0, 255)
 
 
 def tinted(rgb):

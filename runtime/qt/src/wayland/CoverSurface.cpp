@@ -98,6 +98,10 @@ qreal CoverSurface::Scale() const {
     return logical.width() > 0 ? qreal(PixelSize().width()) / logical.width() : 1.0;
 }
 
+void CoverSurface::KeepOnOutput() {
+    if (toplevel_) xdg_toplevel_set_fullscreen(toplevel_, output_.output);
+}
+
 bool CoverSurface::Present(SurfaceImage& image) {
     if (!configured_ || image.Size() != PixelSize() || image.Size().isEmpty()) return false;
     if (&image != shownImage_) {

@@ -45,6 +45,9 @@ public:
 
     // Shows what changed of `image` (which is PixelSize()) since the last frame.
     bool Present(SurfaceImage& image);
+    // The outputs changed: a full-screen toplevel asks again for its own output, since the
+    // compositor may have moved it to another (a layer surface stays on its output).
+    void KeepOnOutput();
 
     // For the listeners.
     void OnConfigure(uint32_t serial, QSize logical);

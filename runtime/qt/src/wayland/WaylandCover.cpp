@@ -162,6 +162,7 @@ void WaylandCover::Fill(const QColor& color, backend::Pen pen) {
 // Outputs that come, go and change ----------------------------------------------------------------
 
 void WaylandCover::OutputsChanged() {
+    settleUntil_ = std::chrono::steady_clock::now() + kSettle;
     const std::vector<WaylandOutput*> outputs = globals_.Outputs();
     const auto present = [&](const WaylandOutput* o) {
         return std::find(outputs.begin(), outputs.end(), o) != outputs.end();
@@ -191,6 +192,8 @@ void WaylandCover::OutputsChanged() {
         monitor->coveredFrom = std::chrono::steady_clock::now() + kSettle;
         monitors_.push_back(std::move(monitor));
     }
+    for (auto& m : monitors_)
+        if (m->surface) m->surface->KeepOnOutput();
 }
 
 // Each output that came and has settled: its desktop taken, before the saver covers it.
@@ -277,6 +280,13 @@ void WaylandCover::EventsHandled(bool outputsChanged) {
     // What had the pointer or the keyboard and lost it to another client's surface: the user
     // is looking at something else, and the saver ends as it would for a move.
     if (!visible_ || gone_) return;
+    if (std::chrono::steady_clock::now() < settleUntil_) {
+        // What left while the outputs settle is taken as never had: it ends the saver only
+        // once it came back and went again.
+        if (!pointerOn_) pointerHad_ = false;
+        if (!keyboardOn_) keyboardHad_ = false;
+        return;
+    }
     if ((pointerHad_ && !pointerOn_) || (keyboardHad_ && !keyboardOn_)) {
         gone_ = true;
         form_.Events().CloseRequested();

@@ -89,4 +89,7 @@ private:
     std::vector<std::function<void()>> queued_;
     uint32_t enterSerial_ = 0;
     bool pointerHad_ = false, keyboardHad_ = false, gone_ = false;
+    // Until then the outputs are settling: the pointer and the keyboard may leave the saver's
+    // surfaces as the compositor moves them, and that is no sign of another client's.
+    std::chrono::steady_clock::time_point settleUntil_;
 };

@@ -189,9 +189,14 @@ void DestroyOutput(WaylandOutput& o) {
 void WaylandGlobals::Removed(uint32_t name) {
     const auto gone = std::find_if(outputs_.begin(), outputs_.end(), [&](const auto& o) { return o->global == name; });
     if (gone == outputs_.end()) return;
-    DestroyOutput(**gone);
+    gone_.push_back(std::move(*gone));
     outputs_.erase(gone);
     if (bound_ && outputsChanged) outputsChanged();
+}
+
+void WaylandGlobals::ForgetGone() {
+    for (auto& o : gone_) DestroyOutput(*o);
+    gone_.clear();
 }
 
 bool WaylandGlobals::Bind(WaylandLink& link, std::string& why) {
@@ -233,6 +238,7 @@ WaylandOutput* WaylandGlobals::Find(wl_output* output) const {
 }
 
 WaylandGlobals::~WaylandGlobals() {
+    ForgetGone();
     for (auto& o : outputs_) DestroyOutput(*o);
     if (xdgOutputManager) zxdg_output_manager_v1_destroy(xdgOutputManager);
     if (screencopy) zwlr_screencopy_manager_v1_destroy(screencopy);

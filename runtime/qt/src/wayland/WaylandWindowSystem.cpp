@@ -144,6 +144,7 @@ bool WaylandWindowSystem::Dispatch(std::string& failure) {
     outputsChanged_ = false;
     if (changed && screensChanged) screensChanged();
     if (cover_) cover_->EventsHandled(changed);
+    globals_.ForgetGone();
     return true;
 }
 
