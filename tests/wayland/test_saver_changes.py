@@ -131,6 +131,9 @@ class ChangesOnMutter(unittest.TestCase):
             with self.subTest(what), Mutter(monitors=["1280x720"] * 2) as m:
                 desk = m.start(m.tool("qtdesk"), *("%02x%02x%02x" % MUTTER_COLOURS[c] for c in m.connectors))
                 m.wait_for_line(desk, "ready")
+                # mutter shows a window that maps after an animation: its snapshot is the desktop then.
+                m.wait_for_screen(lambda s: all(s[c].pixel(1240, 680) == MUTTER_COLOURS[c] for c in m.connectors),
+                                  what="the stand-in desktop")
                 with m.input():
                     saver = m.start(m._copy(VELQUINE), "/S", env={"QT_QPA_PLATFORM": None})
                     self.addCleanup(saver.stop)

@@ -6,6 +6,7 @@ the layout's origin). On sway each desktop is a picture of quadrants in a frame 
 colour (quadrants.py); on mutter, whose headless monitors take no scale, the layouts are made
 through its DisplayConfig and the desktop is the stand-in's window with its box."""
 
+import math
 import os
 import shutil
 import signal
@@ -60,8 +61,7 @@ class LayoutsOnSway(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
     def lay_desktops(self, sway, names, outputs):
-        """Each output's quadrants as its background, once they show (sway blurs the corners of
-        an output at a scale of a fraction, which its harness waits for in the colour)."""
+        """Each output's quadrants as its background, once they show."""
         for name, output in zip(names, outputs):
             sway.swaymsg("output", name, "bg", quadrants.picture(self.folder, *device_size(output), output.colour),
                          "stretch")
@@ -71,10 +71,23 @@ class LayoutsOnSway(unittest.TestCase):
                                                                                                   output.colour)),
                                  name, what="%s's quadrants" % name)
 
+    def scale(self, sway, names, outputs):
+        """The scales of a fraction, set once the harness has seen each output in its colour at
+        the whole scale above: sway 1.10 blurs the corners of an output at a fraction of a scale,
+        where the harness looks."""
+        for name, output in zip(names, outputs):
+            if output.scale != math.ceil(output.scale):
+                sway.swaymsg("output", name, "scale", "%g" % output.scale)
+                width, height = device_size(output)
+                want = {"x": output.position[0], "y": output.position[1],
+                        "width": int(width / output.scale), "height": int(height / output.scale)}
+                wait_until(lambda: sway.outputs()[name]["rect"] == want, 30, what="%s at its scale" % name)
+
     def test_each_output_shows_its_own_desktop_the_right_way_up_and_the_picture_the_primary(self):
         for layout, outputs in SWAY_LAYOUTS:
-            with self.subTest(layout), Sway(outputs) as sway, sway.pointer() as pointer:
+            with self.subTest(layout), Sway([o._replace(scale=math.ceil(o.scale)) for o in outputs]) as sway, sway.pointer() as pointer:
                 names = ["HEADLESS-%d" % n for n in range(1, len(outputs) + 1)]
+                self.scale(sway, names, outputs)
                 self.lay_desktops(sway, names, outputs)
                 # The pointer waits away from every point checked: the snapshot has it.
                 pointer.move_to(1700, 700)
@@ -137,6 +150,9 @@ class LayoutsOnMutter(unittest.TestCase):
                 self.apply(m, monitors)
                 desk = m.start(m.tool("qtdesk"), *("%02x%02x%02x" % MUTTER_COLOURS[c] for c in m.connectors))
                 m.wait_for_line(desk, "ready")
+                # mutter shows a window that maps after an animation: its snapshot is the desktop then.
+                m.wait_for_screen(lambda s: all(s[c].pixel(s[c].width - 40, s[c].height - 40) == MUTTER_COLOURS[c]
+                                                for c in m.connectors), what="the stand-in desktop")
                 with m.input():
                     saver = m.start(m._copy(VELQUINE), "/S", env={"QT_QPA_PLATFORM": None})
                     self.addCleanup(saver.stop)
