@@ -28,6 +28,9 @@ public:
         virtual void Configured(CoverSurface& surface) = 0;
         // The compositor asks the surface to go (a toplevel's close, a layer surface's end).
         virtual void Closed(CoverSurface& surface) = 0;
+        // The compositor no longer shows the surface on its output, where it did: something
+        // came over it whole, or the output changed.
+        virtual void Hidden(CoverSurface& surface) = 0;
     };
 
     CoverSurface(WaylandGlobals& globals, WaylandOutput& output, const std::string& title, Owner& owner);
@@ -53,6 +56,8 @@ public:
     void OnConfigure(uint32_t serial, QSize logical);
     void OnToplevelSize(QSize logical) { pendingSize_ = logical; }
     void OnClosed() { owner_.Closed(*this); }
+    void OnOutputEntered(wl_output* output);
+    void OnOutputLeft(wl_output* output);
 
 private:
     WaylandGlobals& globals_;
@@ -64,6 +69,7 @@ private:
     xdg_toplevel* toplevel_ = nullptr;
     wp_viewport* viewport_ = nullptr;
     bool configured_ = false;
+    bool onOutput_ = false;  // the compositor said the surface shows on its output
     QSize configuredSize_;  // logical; empty: the output's
     QSize pendingSize_;     // a toplevel's, until its surface's configure
     // What the surface was last told of its scale.

@@ -63,13 +63,18 @@ QImage WaylandDesktop::Grab() {
                          qPrintable(QCoreApplication::applicationName()), why.c_str());
         }
     }
-    const QImage shot = AtSize(Shot(primary->Name()), primary->DevicePixels());
-    return shot.isNull() ? Plain(primary->DevicePixels()) : shot;
+    const auto found = shots_.find(primary->Name());
+    const QImage shot = found == shots_.end() ? QImage() : AtSize(found->second, primary->DevicePixels());
+    grabbed_ = shot.isNull() ? Plain(primary->DevicePixels()) : shot;
+    return grabbed_;
 }
 
-QImage WaylandDesktop::Shot(const std::string& name) const {
+QImage WaylandDesktop::TakeOut(const std::string& name) {
     const auto found = shots_.find(name);
-    return found == shots_.end() ? QImage() : found->second;
+    if (found == shots_.end()) return {};
+    QImage shot = std::move(found->second);
+    shots_.erase(found);
+    return shot;
 }
 
 QImage WaylandDesktop::TakeShot(const WaylandOutput& output) {
