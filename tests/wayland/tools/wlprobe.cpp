@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--title") title = args[i + 1];
         else if (args[i] == "--colour") colour = QColor("#" + args[i + 1]);
-        else if (args[i] == "--size") size = QSize(args[i + 1].section('x', 0, 0).toInt(), args[i + 1].section('x', 1).toInt());
+        else if (args[i] == "--size")
+            size = QSize(args[i + 1].section('x', 0, 0).toInt(), args[i + 1].section('x', 1).toInt());
     }
     Probe probe(colour);
     probe.setTitle(title);

@@ -38,7 +38,9 @@ const xdg_surface_listener kXdgSurfaceListener{.configure = OnXdgConfigure};
 void OnSurfaceEnter(void* data, wl_surface*, wl_output* output) {
     static_cast<CoverSurface*>(data)->OnOutputEntered(output);
 }
-void OnSurfaceLeave(void* data, wl_surface*, wl_output* output) { static_cast<CoverSurface*>(data)->OnOutputLeft(output); }
+void OnSurfaceLeave(void* data, wl_surface*, wl_output* output) {
+    static_cast<CoverSurface*>(data)->OnOutputLeft(output);
+}
 const wl_surface_listener kSurfaceListener = [] {
     wl_surface_listener l{};  // what a newer libwayland adds stays empty: never asked for
     l.enter = OnSurfaceEnter;

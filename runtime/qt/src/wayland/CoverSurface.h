@@ -70,8 +70,8 @@ private:
     wp_viewport* viewport_ = nullptr;
     bool configured_ = false;
     bool onOutput_ = false;  // the compositor said the surface shows on its output
-    QSize configuredSize_;  // logical; empty: the output's
-    QSize pendingSize_;     // a toplevel's, until its surface's configure
+    QSize configuredSize_;   // logical; empty: the output's
+    QSize pendingSize_;      // a toplevel's, until its surface's configure
     // What the surface was last told of its scale.
     int bufferScale_ = 1;
     QSize viewportSize_;

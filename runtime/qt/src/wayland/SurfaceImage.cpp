@@ -25,14 +25,15 @@ private:
 }  // namespace
 
 SurfaceImage::SurfaceImage(wl_shm* shm, FrameBuffers::AwaitRelease await)
-    : buffers_([shm](QSize size) -> std::unique_ptr<FrameBuffer> {
-          std::string why;
-          auto buffer =
-              ShmBuffer::Create(shm, size.width(), size.height(), size.width() * 4, WL_SHM_FORMAT_XRGB8888, why);
-          if (!buffer) return nullptr;
-          return std::make_unique<ShmFrameBuffer>(std::move(buffer));
-      },
-               std::move(await)) {}
+    : buffers_(
+          [shm](QSize size) -> std::unique_ptr<FrameBuffer> {
+              std::string why;
+              auto buffer =
+                  ShmBuffer::Create(shm, size.width(), size.height(), size.width() * 4, WL_SHM_FORMAT_XRGB8888, why);
+              if (!buffer) return nullptr;
+              return std::make_unique<ShmFrameBuffer>(std::move(buffer));
+          },
+          std::move(await)) {}
 
 void SurfaceImage::Resize(QSize size, const QColor& fill) {
     if (size != buffers_.Size()) same_ = QImage();
