@@ -78,7 +78,9 @@ void WarnedByQt(QtMsgType type, const QMessageLogContext& context, const QString
     const int fd = linkFd.load();
     // Qt's thread may read the broken connection a moment before the kernel has closed the
     // part's: a warning waits that moment for the part's too (a warning is rare).
-    if (type != QtDebugMsg && type != QtInfoMsg && fd >= 0 && HungUp(fd, 100) && !endSaid.exchange(true)) {
+    if (type != QtDebugMsg && type != QtInfoMsg && fd >= 0 && HungUp(fd, 100)) {
+        if (endSaid.exchange(true))
+            for (;;) pause();  // the part's dispatch said it: the program is ending
         const std::string line = GoneLine();
         (void)!write(STDERR_FILENO, line.data(), line.size());
         _exit(1);
