@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WaylandCover.h"
 
+#include "base/StartupTrace.h"
+
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -74,6 +76,7 @@ void WaylandCover::SetVisible(bool visible) {
         wl_display_flush(link_.display());
         return;
     }
+    StartupSpan span("cover");
     for (auto& m : monitors_)
         if (!m->coveredFrom) Show(*m);
     // The first frame goes before the program's next wait, with what the form draws until then
@@ -101,6 +104,8 @@ void WaylandCover::WaitForConfigures() {
 }
 
 void WaylandCover::Present() {
+    // The first frame that goes with the form drawn ends the start-up's trace.
+    StartupSpan span("paint");
     CoverOutputsThatCame();
     for (auto& m : monitors_) {
         if (!m->surface) continue;

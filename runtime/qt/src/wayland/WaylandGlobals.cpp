@@ -112,6 +112,8 @@ void WaylandGlobals::Added(uint32_t name, const char* interface, uint32_t versio
         return wl_registry_bind(registry_, name, type, std::min(version, highest));
     };
     auto is = [&](const wl_interface& type) { return std::strcmp(interface, type.name) == 0; };
+    if (std::strncmp(interface, "org_kde_", 8) == 0 || std::strncmp(interface, "kde_", 4) == 0) kdeInterfaces = true;
+    if (std::strcmp(interface, "gtk_shell1") == 0) gtkShell = true;
     if (is(wl_output_interface)) {
         AddOutput(name, version);
     } else if (is(wl_compositor_interface) && !compositor) {

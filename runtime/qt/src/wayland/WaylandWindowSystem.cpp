@@ -2,6 +2,7 @@
 #include "WaylandWindowSystem.h"
 
 #include "QtEnvironment.h"
+#include "base/StartupTrace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,6 +102,7 @@ bool WaylandSession() {
 std::unique_ptr<WindowSystem> MakeWaylandWindowSystem() { return std::make_unique<WaylandWindowSystem>(); }
 
 bool WaylandWindowSystem::CanOpen(NativeWindow, std::string& failure) {
+    StartupSpan span("connect");
     std::string why;
     link_ = std::make_unique<WaylandLink>(WaylandLink::Clock::now() + kConnectLimit, why);
     if (!link_->display()) {

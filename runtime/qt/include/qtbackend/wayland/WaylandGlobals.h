@@ -92,6 +92,9 @@ public:
     zwlr_screencopy_manager_v1* screencopy = nullptr;
     uint32_t screencopyVersion = 0;
     zxdg_output_manager_v1* xdgOutputManager = nullptr;
+    // Which compositor this is, from what only it offers: KDE's own interfaces (KWin), GTK's
+    // shell (mutter).
+    bool kdeInterfaces = false, gtkShell = false;
 
     // For the registry's listener.
     void Added(uint32_t name, const char* interface, uint32_t version);
