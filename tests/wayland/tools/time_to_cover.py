@@ -9,12 +9,19 @@ with two outputs each. A measurement, not a test: run it by hand from a build,
 Each program runs with WAYLAND_DEBUG=client, which writes every request with the time it went
 (CLOCK_REALTIME, in microseconds modulo 2^32); an output is covered at the first commit of a
 surface with a buffer attached, and every output at the last of those. Both programs pay the
-same for the log. Prints the medians and their ratio for each compositor."""
+same for the log. Prints the medians and their ratio for each compositor.
+
+The saver runs as a stripped copy, as a package installs it: KWin reads the executable of each
+client that connects before it answers (some 300 ms for a build with its debugging information,
+20 ms stripped)."""
 
 import os
 import re
+import shutil
 import statistics
+import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,6 +32,11 @@ from mutter_session import Mutter  # noqa: E402
 from sway_session import Output, Sway, tool, wait_until  # noqa: E402
 
 VELQUINE = os.path.realpath(os.environ.get("VELQUINE", "velquine"))
+FOLDER = tempfile.mkdtemp(prefix="velquine-cover-")
+os.chmod(FOLDER, 0o755)
+STRIPPED = os.path.join(FOLDER, "velquine")
+subprocess.run(["strip", "-o", STRIPPED, VELQUINE], check=True)
+os.chmod(STRIPPED, 0o755)
 OUTPUTS = 2
 REQUEST = re.compile(r"^\[\s*(\d+)\.(\d+)\].*-> wl_surface[@#](\d+)\.(attach|commit)\((wl_buffer|\))")
 WRAP = 1 << 32
@@ -72,7 +84,7 @@ def on_sway(count):
         def stop(p):
             p.stop()
             time.sleep(0.5)
-        return rounds(count, lambda: s.start(VELQUINE, ["/S"], env=env),
+        return rounds(count, lambda: s.start(STRIPPED, ["/S"], env=env),
                       lambda: s.start(tool("qtdesk"), ["ffffff", "c8c8c8"], env=env), lambda p: p.stderr(), stop)
 
 
@@ -83,14 +95,14 @@ def on_kwin(count):
         def stop(p):
             p.stop()
             time.sleep(0.5)
-        return rounds(count, lambda: k.start(VELQUINE, "/S", env=env),
+        return rounds(count, lambda: k.start(STRIPPED, "/S", env=env),
                       lambda: k.start(kwin_tool("qtdesk"), "ffffff", "c8c8c8", env=env), lambda p: p.stderr(), stop)
 
 
 def on_mutter(count):
     with Mutter(monitors=["1920x1080"] * 2) as m:
         env = {"WAYLAND_DEBUG": "client", "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION": "none"}
-        program, desk = m._copy(VELQUINE), m.tool("qtdesk")
+        program, desk = m._copy(STRIPPED), m.tool("qtdesk")
 
         def stop(p):
             p.stop()
@@ -101,7 +113,10 @@ def on_mutter(count):
 
 if __name__ == "__main__":
     count = int(sys.argv[1]) if len(sys.argv) > 1 else 5
-    for name, run in (("sway", on_sway), ("KWin", on_kwin), ("mutter", on_mutter)):
-        saver, minimal = run(count)
-        print("%-7s velquine %7.1f ms   minimal Qt %7.1f ms   ratio %.2f" % (name, saver, minimal, saver / minimal),
-              flush=True)
+    try:
+        for name, run in (("sway", on_sway), ("KWin", on_kwin), ("mutter", on_mutter)):
+            saver, minimal = run(count)
+            print("%-7s velquine %7.1f ms   minimal Qt %7.1f ms   ratio %.2f" % (name, saver, minimal, saver / minimal),
+                  flush=True)
+    finally:
+        shutil.rmtree(FOLDER, ignore_errors=True)
