@@ -4,7 +4,8 @@ left of and above the primary, far from it. Each output shows its own desktop un
 the right way up and at its own pixels, and the picture bounces on the primary (the output at
 the layout's origin). On sway each desktop is a picture of quadrants in a frame of the output's
 colour (quadrants.py); on mutter, whose headless monitors take no scale, the layouts are made
-through its DisplayConfig and the desktop is the stand-in's window with its box."""
+through its DisplayConfig and the desktop is the stand-in's window with its box; on KWin 5,
+whose headless outputs take one scale for all, both outputs at scale 2."""
 
 import math
 import os
@@ -16,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quadrants  # noqa: E402
+from kwin_session import KWin, NESTED, OUTPUTS, framed  # noqa: E402
 from mutter_session import Mutter  # noqa: E402
 from sway_session import Output, Sway, wait_until  # noqa: E402
 
@@ -178,6 +180,33 @@ class LayoutsOnMutter(unittest.TestCase):
                     wait_until(lambda: saver.process.poll() is not None, 20, what="the saver's end")
                     self.assertEqual(saver.process.returncode, 0)
                     self.assertEqual(saver.stderr(), "")
+
+
+class LayoutsOnKWin(unittest.TestCase):
+    @unittest.skipIf(NESTED, "KWin 6's nested outputs keep scale 1")
+    def test_outputs_at_scale_2_each_show_their_own_desktop_at_their_device_pixels(self):
+        colours = {OUTPUTS[0]: GREY, OUTPUTS[1]: TEAL}
+        with KWin(width=1280, height=720, scale=2) as kwin:
+            kwin.desk(colours)
+            saver = kwin.start(os.path.realpath(VELQUINE), "/S", env={"QT_QPA_PLATFORM": None})
+
+            def covered():
+                shots = kwin.screenshots()
+                return all(shots[n].pixel(2520, 1400) == tinted(c) for n, c in colours.items()) and shots
+            shots = wait_until(covered, 60, interval=0.3, what="both outputs covered at scale 2")
+            # The stand-in's frame is a logical pixel wide: two device pixels, each one shown.
+            second = framed(2560, 1440, colours[OUTPUTS[1]], scale=2)
+            expected = bytes(c & t for c, t in zip(second.data, TINT * (len(second.data) // 3)))
+            self.assertEqual((shots[OUTPUTS[1]].width, shots[OUTPUTS[1]].height), (2560, 1440))
+            self.assertTrue(shots[OUTPUTS[1]].data == expected, "the second output: its desktop, tinted, pixel for pixel")
+            first = shots[OUTPUTS[0]]
+            inverse = tinted(tuple(255 - c for c in GREY))
+            for x, y in ((2559, 700), (1, 1439), (2559, 1439), (1, 1000)):
+                self.assertEqual(first.pixel(x, y), inverse, "the primary's frame at %d, %d" % (x, y))
+            self.assertNotEqual(first.pixel(20, 20), tinted(GREY), "the picture starts at the primary's corner")
+            saver.signal(signal.SIGTERM)
+            self.assertEqual(saver.wait(20), 0)
+            self.assertEqual(saver.stderr(), "")
 
 
 if __name__ == "__main__":
