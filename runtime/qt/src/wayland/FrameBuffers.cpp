@@ -34,7 +34,7 @@ bool FrameBuffers::Resize(QSize size, const QColor& fill) {
     Kept* fresh = size.isEmpty() ? nullptr : Add(size);
     if (fresh) {
         QImage& pixels = fresh->buffer->Pixels();
-        pixels.fill(fill);
+        if (fill.isValid()) pixels.fill(fill);
         if (latest_) {
             const QImage& old = latest_->buffer->Pixels();
             CopyPixels(pixels, QPoint(0, 0), old, old.rect() & pixels.rect());

@@ -148,7 +148,8 @@ void WaylandCover::Hidden(CoverSurface& surface) {
 void WaylandCover::MakeBackdrop(Monitor& monitor, const QImage& desktop) {
     const QSize size = monitor.surface ? monitor.surface->PixelSize() : monitor.output->DevicePixels();
     monitor.backdrop = std::make_unique<SurfaceImage>(globals_.shm);
-    monitor.backdrop->Resize(size, Qt::white);
+    // White where no desktop comes over it whole.
+    monitor.backdrop->Resize(size, desktop.isNull() ? QColor(Qt::white) : QColor());
     if (!desktop.isNull())
         monitor.backdrop->Write(
             desktop.size() == size ? desktop : desktop.scaled(size).convertToFormat(QImage::Format_RGB32),

@@ -37,7 +37,8 @@ public:
     using AwaitRelease = std::function<void(const std::function<bool()>& released)>;
     explicit FrameBuffers(Make make, AwaitRelease await = {}) : make_(std::move(make)), await_(std::move(await)) {}
 
-    // Gives the image `size`, keeping what it held at its top-left corner, the rest `fill`.
+    // Gives the image `size`, keeping what it held at its top-left corner, the rest `fill` (an
+    // invalid colour: left as new memory is, for an image about to be written whole).
     // False when there is no memory for it (the image is then empty).
     bool Resize(QSize size, const QColor& fill);
     QSize Size() const { return latest_ ? latest_->buffer->Pixels().size() : QSize(); }
