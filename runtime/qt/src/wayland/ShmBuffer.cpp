@@ -128,20 +128,12 @@ QImage ShmImage(const uchar* data, int width, int height, int stride, uint32_t f
         why = "no memory for the screen's picture";
         return {};
     }
-    // The alpha byte of an output's picture means nothing: the image is opaque.
     const bool swap = format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
     for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(yInvert ? height - 1 - y : y) *
-                                                                      static_cast<size_t>(stride));
+        const uchar* in = data + static_cast<size_t>(yInvert ? height - 1 - y : y) * static_cast<size_t>(stride);
         auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
-        if (swap) {
-            for (int x = 0; x < width; ++x) {
-                const uint32_t p = in[x];
-                out[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
-            }
-        } else {
-            for (int x = 0; x < width; ++x) out[x] = 0xFF000000u | in[x];
-        }
+        std::memcpy(out, in, static_cast<size_t>(width) * 4);
+        MakeOpaque(out, width, swap);
     }
     return image;
 }
