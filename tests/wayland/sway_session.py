@@ -41,16 +41,29 @@ def tool(name):
         BUILD, "tests", "wayland", "velquine_" + name)
 
 
-# resolution "WxH", position (x, y) in the layout, background colour (r, g, b), scale.
-Output = collections.namedtuple("Output", "resolution position colour scale", defaults=(1,))
+# resolution "WxH", position (x, y) in the layout, background colour (r, g, b), scale; its
+# transform as sway names it ("normal", "90", "flipped-180", …).
+Output = collections.namedtuple("Output", "resolution position colour scale transform",
+                                defaults=(1, "normal"))
 
 Window = collections.namedtuple("Window", "id app_id title pid output fullscreen_mode rect")
 
 
 def _output_lines(name, output):
     x, y = output.position
-    return "output %s resolution %s position %d %d scale %g bg #%02x%02x%02x solid_color\n" % (
+    line = "output %s resolution %s position %d %d scale %g bg #%02x%02x%02x solid_color" % (
         (name, output.resolution, x, y, output.scale) + tuple(output.colour))
+    if output.transform != "normal":
+        line += " transform " + output.transform
+    return line + "\n"
+
+
+def logical_size(output):
+    """The output's size in the layout: its mode turned as the output is, at its scale."""
+    width, height = (int(v) for v in output.resolution.split("x"))
+    if output.transform.endswith(("90", "270")):
+        width, height = height, width
+    return int(width / output.scale), int(height / output.scale)
 
 
 class Sway(Session):
@@ -173,10 +186,9 @@ class Sway(Session):
         name = wait_until(lambda: sorted(set(self.outputs()) - before), what="a new output")[0]
         if not configured:
             self.swaymsg(_output_lines(name, output).strip())
-        width, height = (int(v) for v in output.resolution.split("x"))
-        # sway's rectangles are logical: the mode divided by the scale.
-        want = {"x": output.position[0], "y": output.position[1],
-                "width": int(width / output.scale), "height": int(height / output.scale)}
+        # sway's rectangles are logical: the mode, turned, divided by the scale.
+        width, height = logical_size(output)
+        want = {"x": output.position[0], "y": output.position[1], "width": width, "height": height}
         wait_until(lambda: self.outputs()[name]["rect"] == want, what="output %s placed" % name)
         self.output_specs[name] = output
         return name

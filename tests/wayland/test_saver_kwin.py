@@ -7,6 +7,7 @@ and says why in one line. Fake input ends it as on X11. A KWin that offers no Sc
 backdrop with that line."""
 
 import os
+import select
 import signal
 import sys
 import unittest
@@ -102,7 +103,15 @@ class InputOnKWin(unittest.TestCase):
                         # A new device's first event is an enter, which only samples.
                         device.send("sleep 300", "abs 600 400", "sleep 200", *keep)
                         if keep:
-                            device.send("sleep 500")
+                            # Once KWin has taken the moves, two new frames: the saver reads its
+                            # input between two, so it has had them.
+                            device.send("say moved")
+                            ready, _, _ = select.select([device.process.stdout], [], [], 30)
+                            self.assertEqual(device.process.stdout.readline().strip() if ready else "", "moved")
+                            for _ in range(2):
+                                last = kwin.screenshot(OUTPUTS[0]).data
+                                wait_until(lambda: not saver.running() or kwin.screenshot(OUTPUTS[0]).data != last,
+                                           30, interval=0.05, what="a new frame")
                             self.assertTrue(saver.running(), "moves of a pixel keep it")
 
                         # On a busy machine an event can come late: the ending input is sent

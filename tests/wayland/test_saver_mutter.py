@@ -63,6 +63,11 @@ class SaverOnMutter(unittest.TestCase):
                 saver = self.start_saver()
                 for _ in range(4):   # the first move is an enter, which only samples
                     device.motion(1, 1)
+                # Two new frames: the saver reads its input between two, so it has had the moves.
+                for _ in range(2):
+                    last = self.mutter.screenshot(["Meta-0"])["Meta-0"].data
+                    wait_until(lambda: saver.process.poll() is not None or
+                               self.mutter.screenshot(["Meta-0"])["Meta-0"].data != last, 30, what="a new frame")
                 self.assertIsNone(saver.process.poll(), "moves of a pixel keep it")
 
                 # mutter may merge a move into the enter that comes before it, or take an event

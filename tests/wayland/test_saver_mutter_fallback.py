@@ -67,9 +67,9 @@ class RefusedSnapshotOnMutter(unittest.TestCase):
                             return False
                     wait_until(ends, 60, interval=0, what="the saver's end on a key")
                     self.assertEqual(saver.process.returncode, 0)
+                    # mutter's own way is the only one tried: it offers GTK's shell.
                     self.assertEqual(saver.stderr().splitlines(),
-                                     ["velquine: no snapshot of the desktop (the compositor offers no screencopy; "
-                                      "KWin's ScreenShot2 is not on the session bus; %s): the backdrop is plain" % why])
+                                     ["velquine: no snapshot of the desktop (%s): the backdrop is plain" % why])
 
 
 if __name__ == "__main__":

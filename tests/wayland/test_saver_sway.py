@@ -8,7 +8,6 @@ settings box an ordinary window."""
 import os
 import signal
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -45,6 +44,24 @@ def start_saver(sway, pointer, args=("/S",), second=(400, 300)):
     if "HEADLESS-2" in sway.outputs():
         sway.wait_for_screen(lambda s: s.pixel(*second) == tinted(GREY), "HEADLESS-2", what="the second output tinted")
     return saver
+
+
+def wait_for_frames(sway, saver, output="HEADLESS-1", count=2, timeout=30):
+    """Waits until the output has shown `count` new frames. The saver reads its input between
+    two frames, and vpointer's answer comes once sway has sent the input on, so what was sent
+    before the call has been handled once it returns."""
+    last = sway.screenshot(output).data
+    for _ in range(count):
+        def changed():
+            nonlocal last
+            if not saver.running():
+                raise AssertionError("the saver ended while frames were awaited")
+            shot = sway.screenshot(output).data
+            if shot != last:
+                last = shot
+                return True
+            return False
+        wait_until(changed, timeout, interval=0.02, what="a new frame")
 
 
 def ended(saver, timeout=20):
@@ -101,7 +118,7 @@ class SaverOnSway(unittest.TestCase):
         self.pointer.move_to(940, 20)
         for _ in range(6):
             self.pointer.send("move 1 0", "move 0 1")
-        time.sleep(0.5)
+        wait_for_frames(self.sway, saver)
         self.assertTrue(saver.running(), "moves of a pixel keep it")
         shot = self.sway.screenshot("HEADLESS-1")
         area = (930, 10, 980, 60)
@@ -151,6 +168,7 @@ class ScaledOutput(unittest.TestCase):
             pointer.move_to(200, 200)
             for _ in range(6):
                 pointer.send("move 1 0")
+            wait_for_frames(sway, saver)
             self.assertTrue(saver.running(), "moves of two device pixels keep it")
             pointer.send("move 2 0")
             self.assertEqual(ended(saver), 0)

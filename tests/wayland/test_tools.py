@@ -149,14 +149,17 @@ class CaptureFaultsTest(unittest.TestCase):
     def test_copy_follows_its_format_and_flags_and_the_output_description(self):
         # XBGR8888, bottom row first; no xdg-output: the place from wl_output's geometry,
         # mode, scale and quarter turn, the name from its name event. Version 1 of screencopy
-        # ends its offers without buffer_done.
+        # ends its offers without buffer_done. The copy is the output's buffer, which the
+        # output shows turned: the picture is turned back, a quarter clockwise.
         for version in (3, 1):
             with self.subTest(version=version), FakeCompositor("copy", version) as fake, \
                     tempfile.TemporaryDirectory() as folder:
                 result = self.wlshot(fake.path, folder)
                 self.assertEqual((result.returncode, result.stdout), (0, OUTPUT_LINE + "\n"), result.stderr)
                 picture = Picture.read_ppm(os.path.join(folder, "FAKE-1.ppm"))
-                self.assertEqual([[picture.pixel(x, y) for x in range(3)] for y in range(2)], PIXELS)
+                self.assertEqual((picture.width, picture.height), (2, 3))
+                self.assertEqual([[picture.pixel(x, y) for x in range(2)] for y in range(3)],
+                                 [[PIXELS[1][y], PIXELS[0][y]] for y in range(3)])
 
     def test_offered(self):
         for behaviour, answer in (("copy", "yes"), ("no-screencopy", "no"), ("silent", "no")):

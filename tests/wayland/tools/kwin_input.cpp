@@ -9,6 +9,7 @@
 //   wheel N                            N notches down (negative: up)
 //   key KEYCODE press|release          an evdev key code
 //   sleep MS
+//   say WORD                           prints WORD once KWin has taken every command before
 // Each command is flushed to KWin and acknowledged before the next is read.
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
@@ -117,6 +118,10 @@ int main() {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::string line;
     while (std::getline(std::cin, line)) {
+        if (line.rfind("say ", 0) == 0) {
+            std::cout << line.substr(4) << std::endl;
+            continue;
+        }
         if (!Run(line)) {
             std::cerr << "kwin_input: not a command: " << line << "\n";
             return 2;

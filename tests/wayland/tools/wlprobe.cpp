@@ -2,7 +2,7 @@
 // A client that shows what reaches it: a full-screen window of one colour (Qt over Wayland)
 // that prints one line for each key and pointer event it gets, as they come.
 //
-//     wlprobe [--title TITLE] [--colour RRGGBB]
+//     wlprobe [--title TITLE] [--colour RRGGBB] [--size WxH]   (with a size: an ordinary window)
 //         key NAME            a key press (Qt's name of the key: Esc, A, Return)
 //         press X Y BUTTON    a button press at window coordinates (1 left, 2 right, 4 middle)
 //         move X Y            the pointer moved over the window
@@ -53,13 +53,21 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName("velquine-wlprobe");  // the window's app_id
     QString title = "velquine wlprobe";
     QColor colour(0x20, 0x80, 0x40);
+    QSize size;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--title") title = args[i + 1];
         else if (args[i] == "--colour") colour = QColor("#" + args[i + 1]);
+        else if (args[i] == "--size")
+            size = QSize(args[i + 1].section('x', 0, 0).toInt(), args[i + 1].section('x', 1).toInt());
     }
     Probe probe(colour);
     probe.setTitle(title);
-    probe.showFullScreen();
+    if (size.isValid()) {
+        probe.resize(size);
+        probe.show();
+    } else {
+        probe.showFullScreen();
+    }
     return app.exec();
 }

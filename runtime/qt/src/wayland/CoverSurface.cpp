@@ -35,11 +35,25 @@ void OnXdgConfigure(void* data, xdg_surface* surface, uint32_t serial) {
 }
 const xdg_surface_listener kXdgSurfaceListener{.configure = OnXdgConfigure};
 
+void OnSurfaceEnter(void* data, wl_surface*, wl_output* output) {
+    static_cast<CoverSurface*>(data)->OnOutputEntered(output);
+}
+void OnSurfaceLeave(void* data, wl_surface*, wl_output* output) {
+    static_cast<CoverSurface*>(data)->OnOutputLeft(output);
+}
+const wl_surface_listener kSurfaceListener = [] {
+    wl_surface_listener l{};  // what a newer libwayland adds stays empty: never asked for
+    l.enter = OnSurfaceEnter;
+    l.leave = OnSurfaceLeave;
+    return l;
+}();
+
 }  // namespace
 
 CoverSurface::CoverSurface(WaylandGlobals& globals, WaylandOutput& output, const std::string& title, Owner& owner)
     : globals_(globals), output_(output), owner_(owner) {
     surface_ = wl_compositor_create_surface(globals.compositor);
+    wl_surface_add_listener(surface_, &kSurfaceListener, this);
     if (globals.viewporter) viewport_ = wp_viewporter_get_viewport(globals.viewporter, surface_);
     if (globals.layerShell) {
         layer_ = zwlr_layer_shell_v1_get_layer_surface(globals.layerShell, surface_, output.output,
@@ -96,6 +110,20 @@ QSize CoverSurface::PixelSize() const {
 qreal CoverSurface::Scale() const {
     const QSize logical = LogicalSize();
     return logical.width() > 0 ? qreal(PixelSize().width()) / logical.width() : 1.0;
+}
+
+void CoverSurface::OnOutputEntered(wl_output* output) {
+    if (output == output_.output) onOutput_ = true;
+}
+
+void CoverSurface::OnOutputLeft(wl_output* output) {
+    if (output != output_.output || !onOutput_) return;
+    onOutput_ = false;
+    owner_.Hidden(*this);
+}
+
+void CoverSurface::KeepOnOutput() {
+    if (toplevel_) xdg_toplevel_set_fullscreen(toplevel_, output_.output);
 }
 
 bool CoverSurface::Present(SurfaceImage& image) {

@@ -28,6 +28,9 @@ public:
         virtual void Configured(CoverSurface& surface) = 0;
         // The compositor asks the surface to go (a toplevel's close, a layer surface's end).
         virtual void Closed(CoverSurface& surface) = 0;
+        // The compositor no longer shows the surface on its output, where it did: something
+        // came over it whole, or the output changed.
+        virtual void Hidden(CoverSurface& surface) = 0;
     };
 
     CoverSurface(WaylandGlobals& globals, WaylandOutput& output, const std::string& title, Owner& owner);
@@ -45,11 +48,16 @@ public:
 
     // Shows what changed of `image` (which is PixelSize()) since the last frame.
     bool Present(SurfaceImage& image);
+    // The outputs changed: a full-screen toplevel asks again for its own output, since the
+    // compositor may have moved it to another (a layer surface stays on its output).
+    void KeepOnOutput();
 
     // For the listeners.
     void OnConfigure(uint32_t serial, QSize logical);
     void OnToplevelSize(QSize logical) { pendingSize_ = logical; }
     void OnClosed() { owner_.Closed(*this); }
+    void OnOutputEntered(wl_output* output);
+    void OnOutputLeft(wl_output* output);
 
 private:
     WaylandGlobals& globals_;
@@ -61,8 +69,9 @@ private:
     xdg_toplevel* toplevel_ = nullptr;
     wp_viewport* viewport_ = nullptr;
     bool configured_ = false;
-    QSize configuredSize_;  // logical; empty: the output's
-    QSize pendingSize_;     // a toplevel's, until its surface's configure
+    bool onOutput_ = false;  // the compositor said the surface shows on its output
+    QSize configuredSize_;   // logical; empty: the output's
+    QSize pendingSize_;      // a toplevel's, until its surface's configure
     // What the surface was last told of its scale.
     int bufferScale_ = 1;
     QSize viewportSize_;

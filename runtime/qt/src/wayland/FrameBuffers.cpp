@@ -34,7 +34,7 @@ bool FrameBuffers::Resize(QSize size, const QColor& fill) {
     Kept* fresh = size.isEmpty() ? nullptr : Add(size);
     if (fresh) {
         QImage& pixels = fresh->buffer->Pixels();
-        pixels.fill(fill);
+        if (fill.isValid()) pixels.fill(fill);
         if (latest_) {
             const QImage& old = latest_->buffer->Pixels();
             CopyPixels(pixels, QPoint(0, 0), old, old.rect() & pixels.rect());
@@ -49,16 +49,28 @@ bool FrameBuffers::Resize(QSize size, const QColor& fill) {
     return fresh != nullptr;
 }
 
+// The free buffer that missed the least, other than the latest; null when the compositor holds
+// them all.
+FrameBuffers::Kept* FrameBuffers::LeastBehind() const {
+    Kept* chosen = nullptr;
+    auto area = [](const QRegion& r) { return r.boundingRect().width() * r.boundingRect().height(); };
+    for (const auto& b : buffers_) {
+        if (b.get() == latest_ || b->buffer->Held()) continue;
+        if (!chosen || area(b->missed) < area(chosen->missed)) chosen = b.get();
+    }
+    return chosen;
+}
+
 QImage* FrameBuffers::Writable() {
     if (!latest_) return nullptr;
     if (!latest_->buffer->Held()) return &latest_->buffer->Pixels();
-    // The free buffer that missed the least, else a new one.
-    Kept* chosen = nullptr;
-    for (const auto& b : buffers_) {
-        if (b.get() == latest_ || b->buffer->Held()) continue;
-        if (!chosen || b->missed.boundingRect().width() * b->missed.boundingRect().height() <
-                           chosen->missed.boundingRect().width() * chosen->missed.boundingRect().height())
-            chosen = b.get();
+    Kept* chosen = LeastBehind();
+    if (!chosen && buffers_.size() > 1 && await_) {
+        await_([this] {
+            return std::any_of(buffers_.begin(), buffers_.end(), [](const auto& b) { return !b->buffer->Held(); });
+        });
+        if (!latest_->buffer->Held()) return &latest_->buffer->Pixels();
+        chosen = LeastBehind();
     }
     if (!chosen) chosen = Add(Size());
     if (!chosen) return nullptr;

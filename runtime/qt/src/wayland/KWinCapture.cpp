@@ -138,7 +138,9 @@ struct Screen {
         expected = qsizetype{UInt(results, "stride")} * UInt(results, "height");
     }
 
-    std::optional<QImage> Image(std::string& why) const {
+    // The picture, taken out of what was read: where KWin gave 32 bits a pixel, the image is
+    // made where the data lies, without a copy (a screen's picture is large).
+    std::optional<QImage> Image(std::string& why) {
         if (!failure.empty()) {
             why = failure;
             return std::nullopt;
@@ -152,9 +154,24 @@ struct Screen {
             why = "KWin's snapshot of " + output.toStdString() + " came incomplete";
             return std::nullopt;
         }
-        const QImage image(reinterpret_cast<const uchar*>(data.constData()), width, height, stride,
-                           static_cast<QImage::Format>(format));
-        return image.convertToFormat(QImage::Format_RGB32);
+        const auto qtFormat = static_cast<QImage::Format>(format);
+        if (qtFormat == QImage::Format_RGB32 || qtFormat == QImage::Format_ARGB32 ||
+            qtFormat == QImage::Format_ARGB32_Premultiplied) {
+            auto* kept = new QByteArray(std::move(data));
+            auto* bits = reinterpret_cast<uchar*>(kept->data());
+            // The screen is opaque: its alpha byte says nothing, premultiplied or not.
+            for (int y = 0; y < height; ++y) {
+                auto* row = reinterpret_cast<quint32*>(bits + y * stride);
+                for (int x = 0; x < width; ++x) row[x] |= 0xFF000000u;
+            }
+            return QImage(
+                bits, width, height, stride, QImage::Format_RGB32,
+                [](void* info) { delete static_cast<QByteArray*>(info); }, kept);
+        }
+        QImage image = QImage(reinterpret_cast<const uchar*>(data.constData()), width, height, stride, qtFormat)
+                           .convertToFormat(QImage::Format_RGB32);
+        data = QByteArray();
+        return image;
     }
 };
 

@@ -5,6 +5,8 @@
 #include "qtbackend/wayland/WaylandLink.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
+#include <QTransform>
+
 #include <wayland-client.h>
 
 namespace {
@@ -67,6 +69,16 @@ void OnBufferDone(void* data, zwlr_screencopy_frame_v1*) { static_cast<Frame*>(d
 const zwlr_screencopy_frame_v1_listener kFrameListener{OnBuffer, OnFlags,  OnReady,     OnFailed,
                                                        OnDamage, OnDmabuf, OnBufferDone};
 
+// A copy comes as the output's buffer holds it, turned and flipped as the output is (wl_output's
+// transform); the user sees that undone: the buffer turned back (clockwise on the screen, as
+// QTransform turns), then flipped back.
+QImage AsShown(QImage buffer, int transform) {
+    if (transform == WL_OUTPUT_TRANSFORM_NORMAL) return buffer;
+    if (const int quarters = transform % 4) buffer = buffer.transformed(QTransform().rotate(90.0 * quarters));
+    if (transform >= WL_OUTPUT_TRANSFORM_FLIPPED) buffer = buffer.mirrored(true, false);
+    return buffer;
+}
+
 }  // namespace
 
 std::optional<std::vector<OutputShot>> ScreencopyCapture::Capture(const std::vector<std::string>& names,
@@ -110,7 +122,7 @@ std::optional<std::vector<OutputShot>> ScreencopyCapture::Capture(const std::vec
 
     std::vector<OutputShot> shots;
     for (size_t i = 0; i < frames.size(); ++i) {
-        const Frame& f = *frames[i];
+        Frame& f = *frames[i];
         if (!f.error.empty()) {
             why = f.error;
             return std::nullopt;
@@ -120,10 +132,9 @@ std::optional<std::vector<OutputShot>> ScreencopyCapture::Capture(const std::vec
             return std::nullopt;
         }
         const bool yInvert = f.flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
-        QImage pixels = ShmImage(f.buffer->data(), static_cast<int>(f.width), static_cast<int>(f.height),
-                                 static_cast<int>(f.stride), f.format, yInvert, why);
+        QImage pixels = ShmBuffer::TakeImage(std::move(f.buffer), f.format, yInvert, why);
         if (pixels.isNull()) return std::nullopt;
-        shots.push_back(OutputShot{outputs[i]->Name(), std::move(pixels)});
+        shots.push_back(OutputShot{outputs[i]->Name(), AsShown(std::move(pixels), outputs[i]->transform)});
     }
     return shots;
 }

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -50,6 +51,54 @@ ShmBuffer::~ShmBuffer() {
     if (map_) munmap(map_, size_);
 }
 
+namespace {
+
+struct Mapping {
+    void* map;
+    size_t size;
+};
+
+void Unmap(void* info) {
+    auto* m = static_cast<Mapping*>(info);
+    munmap(m->map, m->size);
+    delete m;
+}
+
+// One row made opaque RGB32 where it lies.
+void MakeOpaque(uint32_t* row, int width, bool swap) {
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = row[x];
+        row[x] = swap ? 0xFF000000u | (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu) : 0xFF000000u | p;
+    }
+}
+
+}  // namespace
+
+QImage ShmBuffer::TakeImage(std::unique_ptr<ShmBuffer> buffer, uint32_t format, bool yInvert, std::string& why) {
+    if (!ShmFormatHandled(format)) {
+        why = ShmFormatRefused(format);
+        return {};
+    }
+    const int width = buffer->width_, height = buffer->height_, stride = buffer->stride_;
+    if (width <= 0 || height <= 0 || stride < width * 4 || stride % 4 != 0) {
+        why = "the screen copy has an impossible size";
+        return {};
+    }
+    const bool swap = format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
+    auto* data = buffer->data();
+    auto row = [&](int y) { return reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride); };
+    for (int y = 0; y < height; ++y) MakeOpaque(row(y), width, swap);
+    if (yInvert) {
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(row(top), row(top) + width, row(bottom));
+    }
+    // The memory goes with the image; the buffer, which the compositor has done with, now.
+    auto* mapping = new Mapping{buffer->map_, buffer->size_};
+    buffer->map_ = nullptr;
+    buffer.reset();
+    return QImage(data, width, height, stride, QImage::Format_RGB32, Unmap, mapping);
+}
+
 bool ShmFormatHandled(uint32_t format) {
     switch (format) {
     case WL_SHM_FORMAT_XRGB8888:
@@ -79,20 +128,12 @@ QImage ShmImage(const uchar* data, int width, int height, int stride, uint32_t f
         why = "no memory for the screen's picture";
         return {};
     }
-    // The alpha byte of an output's picture means nothing: the image is opaque.
     const bool swap = format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
     for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(yInvert ? height - 1 - y : y) *
-                                                                      static_cast<size_t>(stride));
+        const uchar* in = data + static_cast<size_t>(yInvert ? height - 1 - y : y) * static_cast<size_t>(stride);
         auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
-        if (swap) {
-            for (int x = 0; x < width; ++x) {
-                const uint32_t p = in[x];
-                out[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
-            }
-        } else {
-            for (int x = 0; x < width; ++x) out[x] = 0xFF000000u | in[x];
-        }
+        std::memcpy(out, in, static_cast<size_t>(width) * 4);
+        MakeOpaque(out, width, swap);
     }
     return image;
 }

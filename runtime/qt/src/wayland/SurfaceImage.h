@@ -13,7 +13,7 @@ struct wl_surface;
 
 class SurfaceImage final : public ImageBacking {
 public:
-    explicit SurfaceImage(wl_shm* shm);
+    explicit SurfaceImage(wl_shm* shm, FrameBuffers::AwaitRelease await = {});
 
     void Resize(QSize size, const QColor& fill) override;
     std::shared_ptr<const QtImage> Snapshot() override;
@@ -26,12 +26,19 @@ public:
     bool Present(wl_surface* surface, bool damageInBuffer, int scale);
     // The image is shown on a surface made anew: all of it goes in the next frame.
     void ShowAllAgain() { buffers_.DamageAll(); }
+    // `image` holds what the image holds now (the desktop it was just given): a snapshot shares
+    // it rather than copying, until the image changes.
+    void SameAs(const QImage& image);
     std::size_t BufferCount() const { return buffers_.Count(); }
 
 private:
     QImage* Target(const QRect&) override { return buffers_.Writable(); }
     const QImage& Current() const override { return buffers_.Latest(); }
-    void Changed(const QRect& area) override { buffers_.Changed(area); }
+    void Changed(const QRect& area) override {
+        same_ = QImage();
+        buffers_.Changed(area);
+    }
 
     FrameBuffers buffers_;
+    QImage same_;
 };

@@ -14,11 +14,18 @@ namespace {
 constexpr std::chrono::milliseconds kConfigureLimit{2000};
 // Long enough for a compositor to draw the desktop on an output that came.
 constexpr std::chrono::milliseconds kSettle{1000};
+// About a frame: a compositor that holds both buffers longer gets a third.
+constexpr std::chrono::milliseconds kReleaseLimit{20};
 
 }  // namespace
 
 WaylandCover::WaylandCover(WaylandLink& link, WaylandGlobals& globals, WaylandDesktop& desktop, CoverForm& form)
-    : link_(link), globals_(globals), desktop_(desktop), form_(form), seat_(globals, *this), image_(globals.shm) {
+    : link_(link),
+      globals_(globals),
+      desktop_(desktop),
+      form_(form),
+      seat_(globals, *this),
+      image_(globals.shm, [this](const std::function<bool()>& released) { AwaitRelease(released); }) {
     if (WaylandOutput* primary = globals.Primary()) primary_ = primary->global;
     for (WaylandOutput* output : globals.Outputs()) {
         auto monitor = std::make_unique<Monitor>();
@@ -69,10 +76,13 @@ void WaylandCover::SetVisible(bool visible) {
         wl_display_flush(link_.display());
         return;
     }
+    StartupSpan span("cover");
     for (auto& m : monitors_)
         if (!m->coveredFrom) Show(*m);
+    // The first frame goes before the program's next wait, with what the form draws until then
+    // (the tint over the desktop): a backdrop committed now, and filled then, would need a second
+    // buffer while the compositor holds the first.
     WaitForConfigures();
-    Present();
 }
 
 void WaylandCover::Show(Monitor& monitor) {
@@ -94,6 +104,8 @@ void WaylandCover::WaitForConfigures() {
 }
 
 void WaylandCover::Present() {
+    // The first frame that goes with the form drawn ends the start-up's trace.
+    StartupSpan span("paint");
     CoverOutputsThatCame();
     for (auto& m : monitors_) {
         if (!m->surface) continue;
@@ -127,12 +139,19 @@ void WaylandCover::Closed(CoverSurface& surface) {
     monitor->surface.reset();
 }
 
+// Something came over a surface whole (the compositor no longer shows it on its output): seen
+// once the connection's events are handled, when the outputs are not settling.
+void WaylandCover::Hidden(CoverSurface& surface) {
+    if (Of(surface.Surface())) hidden_ = true;
+}
+
 // Backdrops ---------------------------------------------------------------------------------------
 
 void WaylandCover::MakeBackdrop(Monitor& monitor, const QImage& desktop) {
     const QSize size = monitor.surface ? monitor.surface->PixelSize() : monitor.output->DevicePixels();
     monitor.backdrop = std::make_unique<SurfaceImage>(globals_.shm);
-    monitor.backdrop->Resize(size, Qt::white);
+    // White where no desktop comes over it whole.
+    monitor.backdrop->Resize(size, desktop.isNull() ? QColor(Qt::white) : QColor());
     if (!desktop.isNull())
         monitor.backdrop->Write(
             desktop.size() == size ? desktop : desktop.scaled(size).convertToFormat(QImage::Format_RGB32),
@@ -153,9 +172,19 @@ void WaylandCover::FitBackdrop(Monitor& monitor) {
 
 void WaylandCover::TakeDesktop() {
     desktopTaken_ = true;
+    // The form's image is the primary's desktop as grabbed: a copy of it (the form's picture)
+    // need not be made, and each other output's snapshot goes once its backdrop has it.
+    image_.SameAs(desktop_.Grabbed());
     for (auto& m : monitors_)
-        if (m->output->global != primary_) MakeBackdrop(*m, desktop_.Shot(m->output->Name()));
+        if (m->output->global != primary_) MakeBackdrop(*m, desktop_.TakeOut(m->output->Name()));
     desktop_.Release();
+}
+
+// The compositor shows the form's latest frame: the buffer it showed before comes back then.
+void WaylandCover::AwaitRelease(const std::function<bool()>& released) {
+    std::string why;
+    link_.SetDeadline(std::chrono::steady_clock::now() + kReleaseLimit);
+    link_.DispatchUntil(released, why);
 }
 
 void WaylandCover::Fill(const QColor& color, backend::Pen pen) {
@@ -166,6 +195,7 @@ void WaylandCover::Fill(const QColor& color, backend::Pen pen) {
 // Outputs that come, go and change ----------------------------------------------------------------
 
 void WaylandCover::OutputsChanged() {
+    settleUntil_ = std::chrono::steady_clock::now() + kSettle;
     const std::vector<WaylandOutput*> outputs = globals_.Outputs();
     const auto present = [&](const WaylandOutput* o) {
         return std::find(outputs.begin(), outputs.end(), o) != outputs.end();
@@ -195,6 +225,8 @@ void WaylandCover::OutputsChanged() {
         monitor->coveredFrom = std::chrono::steady_clock::now() + kSettle;
         monitors_.push_back(std::move(monitor));
     }
+    for (auto& m : monitors_)
+        if (m->surface) m->surface->KeepOnOutput();
 }
 
 // Each output that came and has settled: its desktop taken, before the saver covers it.
@@ -281,7 +313,15 @@ void WaylandCover::EventsHandled(bool outputsChanged) {
     // What had the pointer or the keyboard and lost it to another client's surface: the user
     // is looking at something else, and the saver ends as it would for a move.
     if (!visible_ || gone_) return;
-    if ((pointerHad_ && !pointerOn_) || (keyboardHad_ && !keyboardOn_)) {
+    if (std::chrono::steady_clock::now() < settleUntil_) {
+        // What left while the outputs settle is taken as never had: it ends the saver only
+        // once it came back and went again.
+        if (!pointerOn_) pointerHad_ = false;
+        if (!keyboardOn_) keyboardHad_ = false;
+        hidden_ = false;
+        return;
+    }
+    if ((pointerHad_ && !pointerOn_) || (keyboardHad_ && !keyboardOn_) || hidden_) {
         gone_ = true;
         form_.Events().CloseRequested();
     }

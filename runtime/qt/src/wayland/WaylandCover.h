@@ -6,7 +6,8 @@
 // theirs with them; an output that changes keeps what fits and shows the plain backdrop in the
 // rest. What the user does over any of them goes to the form, in the form's coordinates; when
 // the pointer or the keyboard goes to another client's surface (a window that came above, where
-// the compositor lets one), the form is asked to close: the saver is not what the user sees.
+// the compositor lets one), or the compositor says a surface no longer shows on its output, the
+// form is asked to close: the saver is not what the user sees.
 #include "Cover.h"
 #include "CoverSurface.h"
 #include "SurfaceImage.h"
@@ -53,6 +54,7 @@ private:
 
     void Configured(CoverSurface& surface) override;
     void Closed(CoverSurface& surface) override;
+    void Hidden(CoverSurface& surface) override;
     void PointerEntered(wl_surface* surface, uint32_t serial, QPointF at) override;
     void PointerLeft(wl_surface* surface) override;
     void PointerMoved(wl_surface* surface, QPointF at, int buttons, int shift) override;
@@ -71,6 +73,7 @@ private:
     void FitBackdrop(Monitor& monitor);
     void Show(Monitor& monitor);
     void CoverOutputsThatCame();
+    void AwaitRelease(const std::function<bool()>& released);
     void WaitForConfigures();
 
     WaylandLink& link_;
@@ -88,5 +91,8 @@ private:
     wl_surface* keyboardOn_ = nullptr;
     std::vector<std::function<void()>> queued_;
     uint32_t enterSerial_ = 0;
-    bool pointerHad_ = false, keyboardHad_ = false, gone_ = false;
+    bool pointerHad_ = false, keyboardHad_ = false, gone_ = false, hidden_ = false;
+    // Until then the outputs are settling: the pointer and the keyboard may leave the saver's
+    // surfaces as the compositor moves them, and that is no sign of another client's.
+    std::chrono::steady_clock::time_point settleUntil_;
 };

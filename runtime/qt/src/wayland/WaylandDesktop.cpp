@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WaylandDesktop.h"
 
+#include "base/StartupTrace.h"
+
 #include "qtbackend/wayland/KWinCapture.h"
 #include "qtbackend/wayland/MutterCapture.h"
 #include "qtbackend/wayland/ScreencopyCapture.h"
@@ -31,10 +33,12 @@ QImage Plain(QSize size) {
 }  // namespace
 
 WaylandDesktop::WaylandDesktop(WaylandLink& link, WaylandGlobals& globals) : globals_(globals) {
-    // In the order tried: each says at once when its compositor is not the one running.
-    ways_.push_back(std::make_unique<ScreencopyCapture>(link, globals));
-    ways_.push_back(std::make_unique<KWinCapture>());
-    ways_.push_back(std::make_unique<MutterCapture>());
+    // The compositor's own way, where what it offers says which it is; else each in turn, each
+    // saying at once when its compositor is not the one running.
+    const bool known = globals.screencopy || globals.kdeInterfaces || globals.gtkShell;
+    if (globals.screencopy || !known) ways_.push_back(std::make_unique<ScreencopyCapture>(link, globals));
+    if (globals.kdeInterfaces || !known) ways_.push_back(std::make_unique<KWinCapture>());
+    if (globals.gtkShell || !known) ways_.push_back(std::make_unique<MutterCapture>());
 }
 
 std::optional<std::vector<OutputShot>> WaylandDesktop::Capture(const std::vector<std::string>& names,
@@ -56,6 +60,7 @@ QImage WaylandDesktop::Grab() {
         std::vector<std::string> names;
         for (const WaylandOutput* o : globals_.Outputs()) names.push_back(o->Name());
         std::string why;
+        StartupSpan span("snapshot");
         if (auto shots = Capture(names, why)) {
             for (OutputShot& shot : *shots) shots_[shot.name] = std::move(shot.pixels);
         } else {
@@ -63,13 +68,18 @@ QImage WaylandDesktop::Grab() {
                          qPrintable(QCoreApplication::applicationName()), why.c_str());
         }
     }
-    const QImage shot = AtSize(Shot(primary->Name()), primary->DevicePixels());
-    return shot.isNull() ? Plain(primary->DevicePixels()) : shot;
+    const auto found = shots_.find(primary->Name());
+    const QImage shot = found == shots_.end() ? QImage() : AtSize(found->second, primary->DevicePixels());
+    grabbed_ = shot.isNull() ? Plain(primary->DevicePixels()) : shot;
+    return grabbed_;
 }
 
-QImage WaylandDesktop::Shot(const std::string& name) const {
+QImage WaylandDesktop::TakeOut(const std::string& name) {
     const auto found = shots_.find(name);
-    return found == shots_.end() ? QImage() : found->second;
+    if (found == shots_.end()) return {};
+    QImage shot = std::move(found->second);
+    shots_.erase(found);
+    return shot;
 }
 
 QImage WaylandDesktop::TakeShot(const WaylandOutput& output) {

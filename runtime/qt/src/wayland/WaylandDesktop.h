@@ -23,13 +23,18 @@ public:
     // The primary output's desktop at its device pixels: its snapshot (taken now, with every
     // other output's, if not yet), else plain white.
     QImage Grab() override;
-    // An output's snapshot; null when it has none.
-    QImage Shot(const std::string& name) const;
+    // An output's snapshot, taken out (it serves one backdrop); null when it has none.
+    QImage TakeOut(const std::string& name);
+    // What Grab() gave last, until Release.
+    const QImage& Grabbed() const { return grabbed_; }
     // The snapshot of an output that came during the run, taken now, before the saver covers
     // it; null when none can be had.
     QImage TakeShot(const WaylandOutput& output);
     // The snapshots serve no more.
-    void Release() { shots_.clear(); }
+    void Release() {
+        shots_.clear();
+        grabbed_ = QImage();
+    }
 
 private:
     std::optional<std::vector<OutputShot>> Capture(const std::vector<std::string>& names, std::string& why);
@@ -37,5 +42,6 @@ private:
     WaylandGlobals& globals_;
     std::vector<std::unique_ptr<OutputCapture>> ways_;
     std::map<std::string, QImage> shots_;
+    QImage grabbed_;
     bool taken_ = false;
 };

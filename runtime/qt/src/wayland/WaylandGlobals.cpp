@@ -112,6 +112,8 @@ void WaylandGlobals::Added(uint32_t name, const char* interface, uint32_t versio
         return wl_registry_bind(registry_, name, type, std::min(version, highest));
     };
     auto is = [&](const wl_interface& type) { return std::strcmp(interface, type.name) == 0; };
+    if (std::strncmp(interface, "org_kde_", 8) == 0 || std::strncmp(interface, "kde_", 4) == 0) kdeInterfaces = true;
+    if (std::strcmp(interface, "gtk_shell1") == 0) gtkShell = true;
     if (is(wl_output_interface)) {
         AddOutput(name, version);
     } else if (is(wl_compositor_interface) && !compositor) {
@@ -189,9 +191,14 @@ void DestroyOutput(WaylandOutput& o) {
 void WaylandGlobals::Removed(uint32_t name) {
     const auto gone = std::find_if(outputs_.begin(), outputs_.end(), [&](const auto& o) { return o->global == name; });
     if (gone == outputs_.end()) return;
-    DestroyOutput(**gone);
+    gone_.push_back(std::move(*gone));
     outputs_.erase(gone);
     if (bound_ && outputsChanged) outputsChanged();
+}
+
+void WaylandGlobals::ForgetGone() {
+    for (auto& o : gone_) DestroyOutput(*o);
+    gone_.clear();
 }
 
 bool WaylandGlobals::Bind(WaylandLink& link, std::string& why) {
@@ -233,6 +240,7 @@ WaylandOutput* WaylandGlobals::Find(wl_output* output) const {
 }
 
 WaylandGlobals::~WaylandGlobals() {
+    ForgetGone();
     for (auto& o : outputs_) DestroyOutput(*o);
     if (xdgOutputManager) zxdg_output_manager_v1_destroy(xdgOutputManager);
     if (screencopy) zwlr_screencopy_manager_v1_destroy(screencopy);

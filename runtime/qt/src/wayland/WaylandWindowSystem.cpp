@@ -2,13 +2,19 @@
 #include "WaylandWindowSystem.h"
 
 #include "QtEnvironment.h"
+#include "base/StartupTrace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QWidget>
 
 #include <wayland-client.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +55,40 @@ private:
     WaylandCover*& live_;
 };
 
+// The compositor's end, as the user hears of it: one line of the program's own, whoever sees
+// it first. Qt's wayland platform, on a connection of its own, says so in its words and ends
+// the program from its event thread as soon as its connection breaks, which is mostly before
+// the part's next dispatch; so each warning of Qt's first asks whether the part's own
+// connection hung up (the compositor's end closes both at once) and, if so, the part's line
+// is said instead and the program ends with it. Nothing is decided by a warning's words.
+std::atomic<int> linkFd{-1};
+std::atomic<bool> endSaid{false};
+QtMessageHandler qtMessages = nullptr;
+
+bool HungUp(int fd, int waitMs) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, waitMs) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+std::string GoneLine() {
+    return QCoreApplication::applicationName().toStdString() + ": the Wayland compositor at " + DisplayName() +
+           " went away\n";
+}
+
+void WarnedByQt(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const int fd = linkFd.load();
+    // Qt's thread may read the broken connection a moment before the kernel has closed the
+    // part's: a warning waits that moment for the part's too (a warning is rare).
+    if (type != QtDebugMsg && type != QtInfoMsg && fd >= 0 && HungUp(fd, 100)) {
+        if (endSaid.exchange(true))
+            for (;;) pause();  // the part's dispatch said it: the program is ending
+        const std::string line = GoneLine();
+        (void)!write(STDERR_FILENO, line.data(), line.size());
+        _exit(1);
+    }
+    if (qtMessages) qtMessages(type, context, message);
+}
+
 }  // namespace
 
 bool WaylandSession() {
@@ -62,6 +102,7 @@ bool WaylandSession() {
 std::unique_ptr<WindowSystem> MakeWaylandWindowSystem() { return std::make_unique<WaylandWindowSystem>(); }
 
 bool WaylandWindowSystem::CanOpen(NativeWindow, std::string& failure) {
+    StartupSpan span("connect");
     std::string why;
     link_ = std::make_unique<WaylandLink>(WaylandLink::Clock::now() + kConnectLimit, why);
     if (!link_->display()) {
@@ -90,6 +131,8 @@ bool WaylandWindowSystem::CanOpen(NativeWindow, std::string& failure) {
     }
     globals_.outputsChanged = [this] { outputsChanged_ = true; };
     desktop_ = std::make_unique<WaylandDesktop>(*link_, globals_);
+    linkFd = wl_display_get_fd(link_->display());
+    qtMessages = qInstallMessageHandler(WarnedByQt);
     SetForQtUnlessSet("QT_QPA_PLATFORM", "wayland");
     // Qt's windows (the settings box, a message box) draw with Qt's raster engine into wl_shm
     // buffers and take no frame of Qt's own: Qt's client-side frame is what would load its
@@ -138,13 +181,19 @@ void WaylandWindowSystem::Present() {
 bool WaylandWindowSystem::Dispatch(std::string& failure) {
     std::string why;
     if (!link_->DispatchNow(why)) {
-        failure = "the Wayland compositor at " + DisplayName() + " went away (" + why + ")";
+        // Qt's thread may be saying the same line now: it is said once, and the program ends there.
+        if (endSaid.exchange(true))
+            for (;;) pause();
+        const int fd = wl_display_get_fd(link_->display());
+        failure = "the Wayland compositor at " + DisplayName() + " went away";
+        if (!HungUp(fd, 0)) failure += " (" + why + ")";
         return false;
     }
     const bool changed = outputsChanged_;
     outputsChanged_ = false;
     if (changed && screensChanged) screensChanged();
     if (cover_) cover_->EventsHandled(changed);
+    globals_.ForgetGone();
     return true;
 }
 

@@ -8,8 +8,9 @@
 //
 // A compositor that copies a buffer at its commit releases it at once (mutter): one buffer
 // serves. One that reads it until the next takes its place (wlroots, KWin) has two take turns,
-// each catching up on the one frame it missed. A third is made only while the compositor holds
-// both, and a buffer left unused for a while goes.
+// each catching up on the one frame it missed. While the compositor holds both, the release of
+// one is awaited a little (it comes as soon as the compositor has shown the later one); a third
+// is made only when none comes, and a buffer left unused for a while goes.
 #include <QColor>
 #include <QImage>
 #include <QRegion>
@@ -32,9 +33,12 @@ class FrameBuffers {
 public:
     // Makes a buffer of that size; null when the memory cannot be had.
     using Make = std::function<std::unique_ptr<FrameBuffer>(QSize)>;
-    explicit FrameBuffers(Make make) : make_(std::move(make)) {}
+    // Waits a little, handling the compositor's events, until `released` holds.
+    using AwaitRelease = std::function<void(const std::function<bool()>& released)>;
+    explicit FrameBuffers(Make make, AwaitRelease await = {}) : make_(std::move(make)), await_(std::move(await)) {}
 
-    // Gives the image `size`, keeping what it held at its top-left corner, the rest `fill`.
+    // Gives the image `size`, keeping what it held at its top-left corner, the rest `fill` (an
+    // invalid colour: left as new memory is, for an image about to be written whole).
     // False when there is no memory for it (the image is then empty).
     bool Resize(QSize size, const QColor& fill);
     QSize Size() const { return latest_ ? latest_->buffer->Pixels().size() : QSize(); }
@@ -64,8 +68,10 @@ private:
         int idleFrames = 0;  // frames since it was last drawn into
     };
     Kept* Add(QSize size);
+    Kept* LeastBehind() const;
 
     Make make_;
+    AwaitRelease await_;
     std::vector<std::unique_ptr<Kept>> buffers_;
     Kept* latest_ = nullptr;  // holds everything drawn so far
     QRegion damage_;          // changed since the last frame

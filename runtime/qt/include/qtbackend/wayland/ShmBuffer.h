@@ -31,6 +31,11 @@ public:
     const uchar* data() const { return static_cast<const uchar*>(map_); }
     uchar* data() { return static_cast<uchar*>(map_); }
 
+    // What a compositor copied into the buffer, in wl_shm `format` (the last row first when
+    // `yInvert`), made an opaque RGB32 image where it lies, without a copy: the image keeps the
+    // memory, and the wl_buffer goes. A null image, with `why`, for a format not handled.
+    static QImage TakeImage(std::unique_ptr<ShmBuffer> buffer, uint32_t format, bool yInvert, std::string& why);
+
 private:
     ShmBuffer() = default;
     static void OnRelease(void* data, wl_buffer*);

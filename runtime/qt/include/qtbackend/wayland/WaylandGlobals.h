@@ -71,6 +71,10 @@ public:
 
     // Called from the connection's dispatch when an output came, went or changed.
     std::function<void()> outputsChanged;
+    // An output that went is no longer among Outputs(), but its object lives on until this is
+    // called, once whoever followed it has let go: a dispatch inside a wait (for a configure,
+    // a snapshot) may hear of it while the saver still holds it.
+    void ForgetGone();
 
     wl_compositor* compositor = nullptr;
     uint32_t compositorVersion = 0;
@@ -88,6 +92,9 @@ public:
     zwlr_screencopy_manager_v1* screencopy = nullptr;
     uint32_t screencopyVersion = 0;
     zxdg_output_manager_v1* xdgOutputManager = nullptr;
+    // Which compositor this is, from what only it offers: KDE's own interfaces (KWin), GTK's
+    // shell (mutter).
+    bool kdeInterfaces = false, gtkShell = false;
 
     // For the registry's listener.
     void Added(uint32_t name, const char* interface, uint32_t version);
@@ -102,4 +109,5 @@ private:
     bool bound_ = false;    // the first round trip is over: outputs now come during the run
     uint32_t primary_ = 0;  // the primary's global
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;
+    std::vector<std::unique_ptr<WaylandOutput>> gone_;
 };
