@@ -240,6 +240,14 @@ class Picture:
         return sum(1 for y in range(y0, y1) for x in range(x0, x1) if predicate(self.pixel(x, y)))
 
 
+def written(file):
+    """What a child process has written so far to `file`, a file it shares with the harness.
+    Read without moving the file's offset, which the child writes at: a seek back to read would
+    let its next line overwrite the first."""
+    fd = file.fileno()
+    return os.pread(fd, os.fstat(fd).st_size, 0).decode(errors="replace")
+
+
 class Program:
     """The built program, started on a display; its output is kept in files."""
 
@@ -265,12 +273,10 @@ class Program:
         return self.process.poll() is None
 
     def stderr(self):
-        self.err.seek(0)
-        return self.err.read().decode(errors="replace")
+        return written(self.err)
 
     def stdout(self):
-        self.out.seek(0)
-        return self.out.read().decode(errors="replace")
+        return written(self.out)
 
     def signal(self, sig):
         self.process.send_signal(sig)

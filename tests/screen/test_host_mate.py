@@ -18,7 +18,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import BUILD, VELQUINE, Display, process_ended, wait_until  # noqa: E402
+from harness import BUILD, VELQUINE, Display, process_ended, wait_until, written  # noqa: E402
 from test_host_xsecurelock import tinted_wallpaper_and_picture, wallpaper  # noqa: E402
 
 HACK = "/usr/libexec/xscreensaver/velquine"
@@ -104,8 +104,7 @@ class MateScreensaverTest(unittest.TestCase):
                               capture_output=True, text=True, timeout=30)
 
     def host_log(self):
-        self.log.seek(0)
-        return self.log.read()
+        return written(self.log)
 
     def test_activate_starts_velquine_in_the_hosts_window_and_deactivate_ends_it(self):
         self.assertEqual(self.command("--activate").returncode, 0)

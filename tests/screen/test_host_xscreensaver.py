@@ -18,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (VELQUINE, Display, Picture, ordinary_user, process_ended,  # noqa: E402
-                     wait_until)
+                     wait_until, written)
 
 WIDTH, HEIGHT = 1024, 768
 
@@ -129,8 +129,7 @@ class XScreenSaverTest(unittest.TestCase):
 
     def daemon_log(self):
         self.log.flush()
-        self.log.seek(0)
-        return self.log.read()
+        return written(self.log)
 
     def activate(self):
         """Blanks the screen; the pids of velquine once it runs, over the tinted desktop."""

@@ -16,7 +16,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import VELQUINE, Display, process_ended, wait_until  # noqa: E402
+from harness import VELQUINE, Display, process_ended, wait_until, written  # noqa: E402
 # The desktop of the xscreensaver tests, here as the root's wallpaper.
 from test_host_xscreensaver import GREY, HEIGHT, TEAL, TINTED, WHITE, WIDTH, velquine_processes  # noqa: E402
 from test_host_xscreensaver import desktop as wallpaper  # noqa: E402,F401
@@ -90,8 +90,7 @@ class XSecureLockTest(unittest.TestCase):
                 wait_until(lambda: all(process_ended(pid) for pid in pids), timeout=30,
                            what="velquine to end with xsecurelock")
                 self.assertEqual(velquine_processes(self.program), [])
-                log.seek(0)
-                lines = log.read().splitlines()
+                lines = written(log).splitlines()
                 # Every line is xsecurelock's own, and none is about a request of velquine's.
                 self.assertEqual([line for line in lines if not LOG_LINE.match(line)], [])
                 self.assertEqual([line for line in lines if "ClientMessage" in line], [])

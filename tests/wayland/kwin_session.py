@@ -40,7 +40,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
-from harness import (Display, Picture, Program, Session, as_user_prefix, end_process, ordinary_user,  # noqa: E402
+from harness import (Display, Picture, Program, Session, as_user_prefix, end_process, ordinary_user, written,  # noqa: E402
                      wait_until)
 
 SOURCE = os.environ.get("VELQUINE_SOURCE",
@@ -231,8 +231,7 @@ class KWin(Session):
             self.places[self.outputs[number]] = (number * width, 0, width, height)
 
     def kwin_log(self):
-        self.log.seek(0)
-        return self.log.read().decode(errors="replace")
+        return written(self.log)
 
     def close(self):
         self.stop_programs()
