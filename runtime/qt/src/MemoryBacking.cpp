@@ -9,7 +9,7 @@
 
 void ImageBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen) {
     const QRect box = area & Whole();
-    QImage* target = box.isEmpty() ? nullptr : Target(box);
+    QImage* target = box.isEmpty() ? nullptr : Target(box, pen == backend::Pen::Copy);
     if (!target) return;
     FillPixels(*target, box, color, pen);
     Changed(box);
@@ -17,7 +17,7 @@ void ImageBacking::Fill(const QRect& area, const QColor& color, backend::Pen pen
 
 void ImageBacking::Draw(const QtImage& image, const QRect& target) {
     const QRect area = target & Whole();
-    QImage* to = area.isEmpty() ? nullptr : Target(area);
+    QImage* to = area.isEmpty() ? nullptr : Target(area, true);
     if (!to) return;
     CopyPixels(*to, area.topLeft(), image.ScaledTo(target.size()), area.translated(-target.topLeft()));
     Changed(area);
@@ -25,7 +25,7 @@ void ImageBacking::Draw(const QtImage& image, const QRect& target) {
 
 void ImageBacking::Write(const QImage& pixels, QPoint at) {
     const QRect area = QRect(at, pixels.size()) & Whole();
-    QImage* target = area.isEmpty() ? nullptr : Target(area);
+    QImage* target = area.isEmpty() ? nullptr : Target(area, true);
     if (!target) return;
     CopyPixels(*target, area.topLeft(), pixels, area.translated(-at));
     Changed(area);

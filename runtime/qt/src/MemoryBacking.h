@@ -17,9 +17,9 @@ public:
     QImage Read(const QRect& area) override { return Current().copy(area & Whole()); }
 
 protected:
-    // The image to draw `area` into, holding everything drawn so far; null where there is no
-    // memory to draw in.
-    virtual QImage* Target(const QRect& area) = 0;
+    // The image to draw `area` into, holding everything drawn so far (but for `area` itself,
+    // when the drawing `overwrites` it whole); null where there is no memory to draw in.
+    virtual QImage* Target(const QRect& area, bool overwrites) = 0;
     virtual const QImage& Current() const = 0;
     // `area` was drawn.
     virtual void Changed(const QRect& area) = 0;
@@ -40,7 +40,7 @@ public:
     bool PaintsOnScreen() const override { return false; }
 
 private:
-    QImage* Target(const QRect&) override { return &image_; }
+    QImage* Target(const QRect&, bool) override { return &image_; }
     const QImage& Current() const override { return image_; }
     void Changed(const QRect& area) override;
     BackingWindow& window_;

@@ -35,12 +35,14 @@ protected:
     }};
     bool noMemory = false;
 
-    // Fills a box of `color` in the buffer to draw in now; that buffer's pixels.
-    QImage* Fill(const QRect& box, QColor color) {
-        QImage* target = buffers.Writable();
+    // Fills a box of `color` in the buffer to draw in now (or, not `overwriting`, masks what
+    // it holds there with `color`); that buffer's pixels.
+    QImage* Fill(const QRect& box, QColor color, bool overwriting = true) {
+        QImage* target = buffers.Writable(overwriting ? box : QRect());
         if (!target) return nullptr;
         for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x) target->setPixelColor(x, y, color);
+            for (int x = box.left(); x <= box.right(); ++x)
+                target->setPixel(x, y, overwriting ? color.rgb() : target->pixel(x, y) & color.rgb());
         buffers.Changed(box);
         return target;
     }
@@ -82,6 +84,29 @@ TEST_F(FrameBuffersTest, ACompositorThatHoldsTheShownBufferGetsTwoTakingTurnsEac
     EXPECT_TRUE(Holds(*third, QRect(0, 0, 10, 10), Qt::red)) << "the frame it missed";
     EXPECT_TRUE(Holds(*third, QRect(20, 20, 5, 5), Qt::blue));
     EXPECT_EQ(buffers.Count(), 2u);
+}
+
+TEST_F(FrameBuffersTest, WhatADrawingOverwritesIsNotCaughtUpButWhatItReadsIs) {
+    ASSERT_TRUE(buffers.Resize(QSize(40, 30), Qt::white));
+    QRegion damage;
+    FakeBuffer* first = Show(damage);
+    Fill(QRect(0, 0, 10, 10), Qt::red);
+    FakeBuffer* second = Show(damage);
+
+    // The first missed the red box; a picture drawn over half of it takes the other half.
+    first->held = false;
+    QImage* drawn = Fill(QRect(5, 0, 10, 10), Qt::blue);
+    ASSERT_EQ(drawn, &first->pixels);
+    EXPECT_TRUE(Holds(*drawn, QRect(0, 0, 5, 10), Qt::red));
+    EXPECT_TRUE(Holds(*drawn, QRect(5, 0, 10, 10), Qt::blue));
+    Show(damage);
+
+    // A mask reads what is there: the second, which missed the blue box, has it first.
+    second->held = false;
+    QImage* masked = Fill(QRect(5, 0, 10, 10), QColor(0, 0, 0xff), false);
+    ASSERT_EQ(masked, &second->pixels);
+    EXPECT_TRUE(Holds(*masked, QRect(5, 0, 10, 10), Qt::blue));
+    EXPECT_TRUE(Holds(*masked, QRect(0, 0, 5, 10), Qt::red));
 }
 
 TEST_F(FrameBuffersTest, ACompositorThatReleasesAtOnceNeedsOneBuffer) {

@@ -61,7 +61,7 @@ FrameBuffers::Kept* FrameBuffers::LeastBehind() const {
     return chosen;
 }
 
-QImage* FrameBuffers::Writable() {
+QImage* FrameBuffers::Writable(const QRect& overwritten) {
     if (!latest_) return nullptr;
     if (!latest_->buffer->Held()) return &latest_->buffer->Pixels();
     Kept* chosen = LeastBehind();
@@ -76,7 +76,7 @@ QImage* FrameBuffers::Writable() {
     if (!chosen) return nullptr;
     QImage& pixels = chosen->buffer->Pixels();
     const QImage& from = latest_->buffer->Pixels();
-    for (const QRect& r : chosen->missed) CopyPixels(pixels, r.topLeft(), from, r);
+    for (const QRect& r : chosen->missed - overwritten) CopyPixels(pixels, r.topLeft(), from, r);
     chosen->missed = QRegion();
     chosen->idleFrames = 0;
     latest_ = chosen;

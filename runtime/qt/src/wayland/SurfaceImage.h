@@ -32,7 +32,9 @@ public:
     std::size_t BufferCount() const { return buffers_.Count(); }
 
 private:
-    QImage* Target(const QRect&) override { return buffers_.Writable(); }
+    QImage* Target(const QRect& area, bool overwrites) override {
+        return buffers_.Writable(overwrites ? area : QRect());
+    }
     const QImage& Current() const override { return buffers_.Latest(); }
     void Changed(const QRect& area) override {
         same_ = QImage();

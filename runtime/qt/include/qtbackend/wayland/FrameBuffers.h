@@ -44,8 +44,9 @@ public:
     QSize Size() const { return latest_ ? latest_->buffer->Pixels().size() : QSize(); }
 
     // The image to draw into now, holding everything drawn so far, in a buffer the compositor
-    // does not hold; null where no memory can be had.
-    QImage* Writable();
+    // does not hold; null where no memory can be had. What the drawing is about to overwrite
+    // whole need not be brought up to date (the saver's picture, drawn where it moved).
+    QImage* Writable(const QRect& overwritten = QRect());
     // What was drawn into Writable() since.
     void Changed(const QRect& area);
     // Everything drawn so far, to read.
