@@ -83,11 +83,15 @@ HostRequest IdleRequest(const std::optional<std::string>& text) {
     r.action = HostRequest::Action::WatchIdle;
     r.idleSeconds = kDefaultIdleSeconds;
     if (!text) return r;
+    // Digits past the fifth make it too long whatever they are: they are not added up.
     int value = 0;
     bool number = !text->empty() && text->size() <= 5;
     for (unsigned char c : *text) {
-        if (!std::isdigit(c)) number = false;
-        else value = value * 10 + (c - '0');
+        if (!number || !std::isdigit(c)) {
+            number = false;
+            break;
+        }
+        value = value * 10 + (c - '0');
     }
     if (!number || value < 1 || value > kLongestIdleSeconds)
         return Fail("--idle: not a number of seconds from 1 to " + std::to_string(kLongestIdleSeconds) + ": " +

@@ -38,10 +38,12 @@ void CopyPixels(QImage& to, QPoint at, const QImage& from, const QRect& source) 
         p.drawImage(at, from, source);
         return;
     }
-    // Asked once: each non-const row of an image is a call that checks whether it is shared.
-    uchar* out = to.bits() + static_cast<qsizetype>(at.y()) * to.bytesPerLine() + at.x() * 4;
-    const uchar* in = from.constBits() + static_cast<qsizetype>(source.y()) * from.bytesPerLine() + source.x() * 4;
+    // Asked once: each non-const row of an image is a call that checks whether it is shared,
+    // and each row's length a call too.
+    const qsizetype toLine = to.bytesPerLine();
+    const qsizetype fromLine = from.bytesPerLine();
+    uchar* out = to.bits() + at.y() * toLine + at.x() * 4;
+    const uchar* in = from.constBits() + source.y() * fromLine + source.x() * 4;
     const auto rowBytes = static_cast<size_t>(source.width()) * 4;
-    for (int row = 0; row < source.height(); ++row, out += to.bytesPerLine(), in += from.bytesPerLine())
-        std::memcpy(out, in, rowBytes);
+    for (int row = 0; row < source.height(); ++row, out += toLine, in += fromLine) std::memcpy(out, in, rowBytes);
 }
