@@ -318,6 +318,14 @@ def damage_per_frame(s, command, saver):
     return damage_of(log, DEBUG_S)
 
 
+def _stripped(path):
+    """A copy of the program at `path` without its symbols and debug sections, as installed."""
+    copy = path + "-stripped"
+    if not os.path.exists(copy) or os.path.getmtime(copy) < os.path.getmtime(path):
+        subprocess.run(["strip", "-o", copy, path], check=True)
+    return copy
+
+
 def time_to_cover(s, command, env):
     """Milliseconds from the exec of `command` (with `env` added) to every output covered, and
     the watcher's uncertainty (how long the capture that saw it took)."""
@@ -356,6 +364,9 @@ def _medians(runs_of):
 def measure(kernel, repo, build, compositor, seconds, runs, log):
     """Every measure on one compositor: {"velquine": …, "floor": …, "qt": …, "several": …}."""
     velquine = [os.path.join(build, "velquine"), "/S"]
+    # Started as users start it: the package's copy is stripped, and a compositor that reads a
+    # client's executable when it connects (KWin) reads the debug sections of a build's too.
+    installed = [_stripped(os.path.join(build, "velquine")), "/S"]
     floor = [os.path.join(build, "bench", "velquine_bench_wl_floor")]
     qt = [os.path.join(build, "bench", "velquine_bench_minimal_qt"), "--full-screen"]
     qt_env = {"QT_QPA_PLATFORM": "wayland"}  # velquine chooses it itself
@@ -384,7 +395,7 @@ def measure(kernel, repo, build, compositor, seconds, runs, log):
         covers = {"velquine": [], "qt": [], "floor": []}
         with _fresh_or(shared, session) as s:
             for _ in range(runs):
-                for key, command, env in (("velquine", velquine, {}), ("qt", qt, qt_env), ("floor", floor, {})):
+                for key, command, env in (("velquine", installed, {}), ("qt", qt, qt_env), ("floor", floor, {})):
                     covers[key].append(time_to_cover(s, command, env))
         for key, values in covers.items():
             medians.setdefault(key, {})

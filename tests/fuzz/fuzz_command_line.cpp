@@ -102,6 +102,12 @@ void CheckTranslation(const Input& in, const HostRequest& r) {
         // Asked for in so many words, and never instead of help or version.
         Require(Has(options, {"--add-to-xscreensaver"}) && !Has(options, {"--help", "-h", "--version"}));
         return;
+    case HostRequest::Action::WatchIdle:
+        // Asked for in so many words, never instead of help, version or the list's edit, and
+        // with a time the watcher can wait.
+        Require(Has(options, {"--idle"}) && !Has(options, {"--help", "-h", "--version", "--add-to-xscreensaver"}));
+        Require(r.idleSeconds >= 1 && r.idleSeconds <= kLongestIdleSeconds);
+        return;
     case HostRequest::Action::Fail:
         Require(r.status != 0);
         Require(OneCleanLine(r.text));
