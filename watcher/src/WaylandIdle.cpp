@@ -40,7 +40,7 @@ constexpr uint32_t kSeatRelease = 5;
 
 std::unique_ptr<WaylandIdle> WaylandIdle::Open(int seconds, std::chrono::milliseconds limit, std::string& why) {
     std::unique_ptr<WaylandIdle> idle(new WaylandIdle);
-    idle->link_ = std::make_unique<WaylandLink>(WaylandLink::Clock::now() + limit, why);
+    idle->link_ = std::make_unique<WaylandLink>(WaitClock::now() + limit, why);
     wl_display* display = idle->link_->display();
     if (!display) return nullptr;
     Globals globals;

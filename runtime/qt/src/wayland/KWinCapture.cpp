@@ -18,19 +18,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr char kService[] = "org.kde.KWin";
 constexpr char kPath[] = "/org/kde/KWin/ScreenShot2";
 constexpr char kInterface[] = "org.kde.KWin.ScreenShot2";
 constexpr char kConnection[] = "velquine-kwin-capture";
 // A reply's image never needs more; anything larger is not a screen's.
 constexpr qsizetype kMaxBytes = qsizetype{1} << 30;
-
-int MsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 // The pipe KWin writes the image to: both ends closed on exec, the read end polled.
 class Pipe {
@@ -109,7 +102,7 @@ struct Screen {
 
     bool Done() const { return !failure.empty() || (expected >= 0 && (data.size() >= expected || !open)); }
 
-    void Ask(QDBusConnection& bus, Clock::time_point deadline) {
+    void Ask(QDBusConnection& bus, Deadline deadline) {
         if (!pipe.Open()) {
             failure = "no pipe for KWin's snapshot";
             return;
@@ -177,7 +170,7 @@ struct Screen {
 
 // Every screen's picture, asked for all at once and read side by side.
 std::optional<std::vector<OutputShot>> CaptureScreens(QDBusConnection& bus, const std::vector<std::string>& names,
-                                                      Clock::time_point deadline, std::string& why) {
+                                                      Deadline deadline, std::string& why) {
     std::vector<std::unique_ptr<Screen>> screens;
     for (const std::string& name : names) {
         auto screen = std::make_unique<Screen>();
@@ -208,13 +201,9 @@ std::optional<std::vector<OutputShot>> CaptureScreens(QDBusConnection& bus, cons
                 }
             return std::nullopt;
         }
-        // Short waits while a reply is out: nothing wakes the poll when it comes.
-        const int wait = std::min(left, 10);
-        if (reading.empty()) {
-            usleep(static_cast<useconds_t>(wait) * 1000);
-            continue;
-        }
-        const int polled = poll(reading.data(), reading.size(), wait);
+        // Short waits while a reply is out: nothing wakes the poll when it comes (with every
+        // pipe read to its end, the poll only waits).
+        const int polled = poll(reading.data(), reading.size(), std::min(left, 10));
         if (polled < 0 && errno != EINTR) {
             why = "cannot read KWin's snapshot";
             return std::nullopt;
@@ -235,8 +224,8 @@ std::optional<std::vector<OutputShot>> CaptureScreens(QDBusConnection& bus, cons
 
 }  // namespace
 
-std::optional<std::vector<OutputShot>> KWinCapture::Capture(const std::vector<std::string>& outputs,
-                                                            Clock::time_point deadline, std::string& why) {
+std::optional<std::vector<OutputShot>> KWinCapture::Capture(const std::vector<std::string>& outputs, Deadline deadline,
+                                                            std::string& why) {
     const std::optional<QString> address = SessionBusAddress(why);
     if (!address || !SessionBusAnswers(*address, deadline, why)) return std::nullopt;
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 const QString kCast = QStringLiteral("org.gnome.Mutter.ScreenCast");
 const QString kSession = QStringLiteral("org.gnome.Mutter.ScreenCast.Session");
 const QString kStream = QStringLiteral("org.gnome.Mutter.ScreenCast.Stream");
@@ -41,12 +39,12 @@ public:
 
     // A call that waits no longer than the deadline; an error reply when it passes.
     QDBusMessage Call(const QString& service, const QString& path, const QString& interface, const QString& method,
-                      const QVariantList& args, Clock::time_point deadline) {
+                      const QVariantList& args, Deadline deadline) {
         QDBusMessage m = QDBusMessage::createMethodCall(service, path, interface, method);
         m.setArguments(args);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return m.createErrorReply(QDBusError::Timeout, {});
-        return connection_.call(m, QDBus::Block, int(left));
+        const int left = MsLeft(deadline);
+        if (left == 0) return m.createErrorReply(QDBusError::Timeout, {});
+        return connection_.call(m, QDBus::Block, left);
     }
 
 private:
@@ -110,15 +108,15 @@ private:
 
 // Waits for every stream's node until the deadline; the streams by path, in order.
 bool CollectNodes(Bus& bus, const QString& session, const std::vector<QString>& streams,
-                  std::vector<std::uint32_t>& nodes, Clock::time_point deadline) {
+                  std::vector<std::uint32_t>& nodes, Deadline deadline) {
     NodeCollector collector(streams.size());
     for (const QString& stream : streams)
         bus.Get().connect(kCast, stream, kStream, QStringLiteral("PipeWireStreamAdded"), &collector,
                           SLOT(Added(uint, QDBusMessage)));
     if (Failed(bus.Call(kCast, session, kSession, QStringLiteral("Start"), {}, deadline))) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int left = MsLeft(deadline);
     if (collector.nodes.size() < streams.size() && left > 0) {
-        QTimer::singleShot(int(left), &collector.loop, &QEventLoop::quit);
+        QTimer::singleShot(left, &collector.loop, &QEventLoop::quit);
         collector.loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     for (const QString& stream : streams) {
@@ -131,7 +129,7 @@ bool CollectNodes(Bus& bus, const QString& session, const std::vector<QString>& 
 
 // The session's monitors, its streams, their nodes and frames.
 std::optional<std::vector<OutputShot>> Record(Bus& bus, const QString& session, const std::vector<QString>& connectors,
-                                              Clock::time_point deadline, std::string& why) {
+                                              Deadline deadline, std::string& why) {
     std::vector<QString> streams;
     std::vector<OutputShot> shots;
     for (const QString& connector : connectors) {
@@ -148,7 +146,7 @@ std::optional<std::vector<OutputShot>> Record(Bus& bus, const QString& session, 
     }
     std::vector<std::uint32_t> nodes;
     if (!CollectNodes(bus, session, streams, nodes, deadline)) {
-        why = Clock::now() >= deadline ? "timed out" : "the compositor refused the screen cast (is PipeWire running?)";
+        why = MsLeft(deadline) == 0 ? "timed out" : "the compositor refused the screen cast (is PipeWire running?)";
         return std::nullopt;
     }
     auto frames = TakePipeWireFrames(nodes, deadline, why);
@@ -160,7 +158,7 @@ std::optional<std::vector<OutputShot>> Record(Bus& bus, const QString& session, 
 }  // namespace
 
 std::optional<std::vector<OutputShot>> MutterCapture::Capture(const std::vector<std::string>& outputs,
-                                                              Clock::time_point deadline, std::string& why) {
+                                                              Deadline deadline, std::string& why) {
     std::string noBus;
     const std::optional<QString> found = SessionBusAddress(noBus);
     if (!found) {
@@ -171,7 +169,7 @@ std::optional<std::vector<OutputShot>> MutterCapture::Capture(const std::vector<
     // Qt's connect to a bus that takes no connection would wait far past the limit.
     if (!SessionBusAnswers(address, deadline, why)) {
         // Its waits end with the last whole millisecond of the limit.
-        why = deadline - Clock::now() < std::chrono::milliseconds(1) ? "timed out" : "no session bus";
+        why = MsLeft(deadline) == 0 ? "timed out" : "no session bus";
         return std::nullopt;
     }
     Bus bus(address);

@@ -204,8 +204,7 @@ struct Connection {
 
 }  // namespace
 
-std::optional<std::vector<QImage>> TakePipeWireFrames(const std::vector<std::uint32_t>& nodes,
-                                                      std::chrono::steady_clock::time_point deadline,
+std::optional<std::vector<QImage>> TakePipeWireFrames(const std::vector<std::uint32_t>& nodes, Deadline deadline,
                                                       std::string& why) {
     const PipeWire* pw = LoadPipeWire();
     if (!pw) {
@@ -231,10 +230,9 @@ std::optional<std::vector<QImage>> TakePipeWireFrames(const std::vector<std::uin
     auto allDone = [&] { return std::all_of(readers.begin(), readers.end(), [](const auto& r) { return r->Done(); }); };
     pw_loop_enter(connection.loop);
     while (!allDone()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pw_loop_iterate(connection.loop, int(std::min<long long>(left.count(), 100)));
+        const int left = MsLeft(deadline);
+        if (left == 0) break;
+        pw_loop_iterate(connection.loop, std::min(left, 100));
     }
     pw_loop_leave(connection.loop);
     std::vector<QImage> frames;

@@ -82,7 +82,7 @@ QImage AsShown(QImage buffer, int transform) {
 }  // namespace
 
 std::optional<std::vector<OutputShot>> ScreencopyCapture::Capture(const std::vector<std::string>& names,
-                                                                  Clock::time_point deadline, std::string& why) {
+                                                                  Deadline deadline, std::string& why) {
     if (!globals_.screencopy) {
         why = "the compositor offers no screencopy";
         return std::nullopt;

@@ -17,15 +17,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 // Waits for `events` on `fd` until the deadline.
-bool Ready(int fd, short events, Clock::time_point deadline) {
+bool Ready(int fd, short events, Deadline deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
         const int n = poll(&p, 1, MsLeft(deadline));
@@ -53,7 +46,7 @@ std::optional<sockaddr_un> UnixSocket(const QString& keys, socklen_t& length) {
 
 // A connection to the socket, and the bus's first answer to D-Bus's opening (a nul byte, then
 // the credentials' AUTH), before the deadline.
-bool Answers(const sockaddr_un& where, socklen_t length, Clock::time_point deadline) {
+bool Answers(const sockaddr_un& where, socklen_t length, Deadline deadline) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     bool answered = false;
@@ -85,7 +78,7 @@ std::optional<QString> SessionBusAddress(std::string& why) {
     return std::nullopt;
 }
 
-bool SessionBusAnswers(const QString& address, Clock::time_point deadline, std::string& why) {
+bool SessionBusAnswers(const QString& address, Deadline deadline, std::string& why) {
     // D-Bus takes the first transport that connects; so does this.
     for (const QString& transport : address.split(';', Qt::SkipEmptyParts)) {
         if (!transport.startsWith("unix:")) return true;

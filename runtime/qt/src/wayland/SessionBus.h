@@ -3,9 +3,10 @@
 // The user's session bus for a compositor's D-Bus interfaces: the one the environment names,
 // never one that D-Bus would start, and asked first whether it answers, within the time left,
 // since connecting to a bus that is stuck would wait without end.
+#include "qtbackend/wayland/Deadline.h"
+
 #include <QString>
 
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -17,4 +18,4 @@ std::optional<QString> SessionBusAddress(std::string& why);
 // Whether a bus at `address` takes a connection and answers its first words before
 // `deadline`; false, with the reason in `why`, when not. Transports other than unix sockets are
 // taken as answering.
-bool SessionBusAnswers(const QString& address, std::chrono::steady_clock::time_point deadline, std::string& why);
+bool SessionBusAnswers(const QString& address, Deadline deadline, std::string& why);

@@ -94,7 +94,7 @@ void WaylandCover::Show(Monitor& monitor) {
 // so that the first frame covers every output.
 void WaylandCover::WaitForConfigures() {
     std::string why;
-    link_.SetDeadline(std::chrono::steady_clock::now() + kConfigureLimit);
+    link_.SetDeadline(WaitClock::now() + kConfigureLimit);
     link_.DispatchUntil(
         [this] {
             return std::all_of(monitors_.begin(), monitors_.end(),
@@ -183,7 +183,7 @@ void WaylandCover::TakeDesktop() {
 // The compositor shows the form's latest frame: the buffer it showed before comes back then.
 void WaylandCover::AwaitRelease(const std::function<bool()>& released) {
     std::string why;
-    link_.SetDeadline(std::chrono::steady_clock::now() + kReleaseLimit);
+    link_.SetDeadline(WaitClock::now() + kReleaseLimit);
     link_.DispatchUntil(released, why);
 }
 

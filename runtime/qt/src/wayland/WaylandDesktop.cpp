@@ -43,7 +43,7 @@ WaylandDesktop::WaylandDesktop(WaylandLink& link, WaylandGlobals& globals) : glo
 
 std::optional<std::vector<OutputShot>> WaylandDesktop::Capture(const std::vector<std::string>& names,
                                                                std::string& why) {
-    const auto deadline = OutputCapture::Clock::now() + kLimit;
+    const auto deadline = WaitClock::now() + kLimit;
     for (const auto& way : ways_) {
         std::string wayWhy;
         if (auto shots = way->Capture(names, deadline, wayWhy)) return shots;

@@ -30,7 +30,7 @@ namespace {
 // The socket libwayland's wl_display_connect(nullptr) would take, connected without blocking:
 // libwayland's own connect waits for as long as a compositor that accepts nothing keeps its
 // queue full. -1, with `why`, on failure.
-int ConnectSocket(WaylandLink::Clock::time_point deadline, std::string& why) {
+int ConnectSocket(Deadline deadline, std::string& why) {
     const std::string path = WaylandSocketPath(why);
     if (path.empty()) return -1;
     sockaddr_un address{};
@@ -51,7 +51,7 @@ int ConnectSocket(WaylandLink::Clock::time_point deadline, std::string& why) {
     while (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         error = errno;
         if (error != EAGAIN) break;
-        if (WaylandLink::Clock::now() >= deadline) {
+        if (MsLeft(deadline) == 0) {
             close(fd);
             why = "timed out connecting to the Wayland compositor";
             return -1;
@@ -71,7 +71,7 @@ int ConnectSocket(WaylandLink::Clock::time_point deadline, std::string& why) {
 
 }  // namespace
 
-WaylandLink::WaylandLink(Clock::time_point deadline, std::string& why) : deadline_(deadline) {
+WaylandLink::WaylandLink(Deadline deadline, std::string& why) : deadline_(deadline) {
     // A socket handed down by the compositor that started us is libwayland's to take.
     if (std::getenv("WAYLAND_SOCKET")) {
         display_ = wl_display_connect(nullptr);
@@ -120,8 +120,8 @@ bool WaylandLink::DispatchUntil(const std::function<bool()>& done, std::string& 
             }
             events |= POLLOUT;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-        if (left <= 0) {
+        const int left = MsLeft(deadline_);
+        if (left == 0) {
             wl_display_cancel_read(display_);
             why = "timed out waiting for the compositor";
             return false;

@@ -104,7 +104,7 @@ std::unique_ptr<WindowSystem> MakeWaylandWindowSystem() { return std::make_uniqu
 bool WaylandWindowSystem::CanOpen(NativeWindow, std::string& failure) {
     StartupSpan span("connect");
     std::string why;
-    link_ = std::make_unique<WaylandLink>(WaylandLink::Clock::now() + kConnectLimit, why);
+    link_ = std::make_unique<WaylandLink>(WaitClock::now() + kConnectLimit, why);
     if (!link_->display()) {
         failure = "cannot open Wayland display " + DisplayName();
         return false;

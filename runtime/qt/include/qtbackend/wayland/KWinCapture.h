@@ -12,6 +12,6 @@
 
 class KWinCapture final : public OutputCapture {
 public:
-    std::optional<std::vector<OutputShot>> Capture(const std::vector<std::string>& outputs, Clock::time_point deadline,
+    std::optional<std::vector<OutputShot>> Capture(const std::vector<std::string>& outputs, Deadline deadline,
                                                    std::string& why) override;
 };

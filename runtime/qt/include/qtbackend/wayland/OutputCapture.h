@@ -4,9 +4,10 @@
 // compositor gives it in its own way (wlroots' screencopy, KWin's ScreenShot2, mutter's
 // ScreenCast); each way is one OutputCapture. None of them may hang: each gives up at the
 // deadline and says why.
+#include "qtbackend/wayland/Deadline.h"
+
 #include <QImage>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +19,10 @@ struct OutputShot {
 
 class OutputCapture {
 public:
-    using Clock = std::chrono::steady_clock;
     virtual ~OutputCapture() = default;
     // The pictures of the outputs named, all taken side by side; nothing, with one line for
     // the user in `why` (no such way on this compositor, refused, timed out), when they cannot
     // all be had before `deadline`.
-    virtual std::optional<std::vector<OutputShot>> Capture(const std::vector<std::string>& outputs,
-                                                           Clock::time_point deadline, std::string& why) = 0;
+    virtual std::optional<std::vector<OutputShot>> Capture(const std::vector<std::string>& outputs, Deadline deadline,
+                                                           std::string& why) = 0;
 };

@@ -10,7 +10,7 @@
 class ScreencopyCapture final : public OutputCapture {
 public:
     ScreencopyCapture(WaylandLink& link, WaylandGlobals& globals) : link_(link), globals_(globals) {}
-    std::optional<std::vector<OutputShot>> Capture(const std::vector<std::string>& outputs, Clock::time_point deadline,
+    std::optional<std::vector<OutputShot>> Capture(const std::vector<std::string>& outputs, Deadline deadline,
                                                    std::string& why) override;
 
 private:

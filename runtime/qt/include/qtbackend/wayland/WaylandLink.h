@@ -3,7 +3,8 @@
 // A connection of its own to the compositor ($WAYLAND_DISPLAY) whose every wait ends at a
 // deadline: libwayland's own round trip and dispatch block for as long as the compositor is
 // silent, so these poll the socket with the time that is left and never read blocking.
-#include <chrono>
+#include "qtbackend/wayland/Deadline.h"
+
 #include <functional>
 #include <string>
 
@@ -15,10 +16,8 @@ std::string WaylandSocketPath(std::string& why);
 
 class WaylandLink {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // Connects; on failure display() is null and `why` says so.
-    WaylandLink(Clock::time_point deadline, std::string& why);
+    WaylandLink(Deadline deadline, std::string& why);
     ~WaylandLink();
     WaylandLink(const WaylandLink&) = delete;
     WaylandLink& operator=(const WaylandLink&) = delete;
@@ -31,7 +30,7 @@ public:
     // Until the compositor has answered every request sent so far (a wl_display.sync).
     bool RoundTrip(std::string& why);
     // The deadline of the waits from now on: a connection that lasts gives each wait its own.
-    void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
+    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
 
     // Without waiting: sends what was asked, reads what the compositor has sent and handles
     // it. False, with `why`, when the connection failed (the compositor went away).
@@ -41,5 +40,5 @@ private:
     bool Broken(std::string& why) const;
 
     wl_display* display_ = nullptr;
-    Clock::time_point deadline_;
+    Deadline deadline_;
 };
