@@ -31,6 +31,13 @@ BUILD = os.environ.get("VELQUINE_BUILD", "")
 CONNECTORS = ("Meta-0", "Meta-1")   # mutter's names for its first virtual monitors, in order
 
 
+def logical_monitor(connector, x, y, transform=0, primary=False):
+    """One logical monitor of DisplayConfig's ApplyMonitorsConfig, in GVariant text: a virtual
+    monitor of 1280 x 720 at (x, y), turned by `transform`."""
+    return "(%d, %d, 1.0, uint32 %d, %s, [('%s', '1280x720@60.000', @a{sv} {})])" % (
+        x, y, transform, "true" if primary else "false", connector)
+
+
 class Mutter:
     def __init__(self, monitors=("1920x1080", "1920x1080"), media=("pipewire", "wireplumber")):
         self.monitors = monitors

@@ -16,7 +16,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mutter_session import Mutter  # noqa: E402
+from mutter_session import Mutter, logical_monitor as monitor  # noqa: E402
 from sway_session import Output, Sway, wait_until  # noqa: E402
 
 VELQUINE = os.environ.get("VELQUINE", "velquine")
@@ -100,11 +100,6 @@ class ChangesOnSway(unittest.TestCase):
                     saver.signal(signal.SIGTERM)
                     self.assertEqual(saver.wait(20), 0)
                     self.assertEqual(saver.stderr(), "")
-
-
-def monitor(connector, x, y, transform=0, primary=False):
-    return "(%d, %d, 1.0, uint32 %d, %s, [('%s', '1280x720@60.000', @a{sv} {})])" % (
-        x, y, transform, "true" if primary else "false", connector)
 
 
 # (what changes, the logical monitors then, the others then, the primary then)

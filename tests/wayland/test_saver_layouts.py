@@ -18,7 +18,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quadrants  # noqa: E402
 from kwin_session import KWin, NESTED, OUTPUTS, framed  # noqa: E402
-from mutter_session import Mutter  # noqa: E402
+from mutter_session import Mutter, logical_monitor as monitor  # noqa: E402
 from sway_session import Output, Sway, wait_until  # noqa: E402
 
 VELQUINE = os.environ.get("VELQUINE", "velquine")
@@ -114,11 +114,6 @@ class LayoutsOnSway(unittest.TestCase):
                 saver.signal(signal.SIGTERM)
                 self.assertEqual(saver.wait(20), 0)
                 self.assertEqual(saver.stderr(), "")
-
-
-def monitor(connector, x, y, transform=0, primary=False):
-    return "(%d, %d, 1.0, uint32 %d, %s, [('%s', '1280x720@60.000', @a{sv} {})])" % (
-        x, y, transform, "true" if primary else "false", connector)
 
 
 # mutter's layouts, made before the saver starts: (name, logical monitors, the monitor at the

@@ -3,55 +3,19 @@
 // compositor find each other however $WAYLAND_DISPLAY names it, a copy that stays running
 // without the lock (a settings box) still counts once the first has gone, and a runtime folder
 // open to others holds no lock.
+#include "CompositorSocket.h"
 #include "qtbackend/wayland/SocketLock.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class SocketLockTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char folder[] = "/tmp/velquine-socket-lock-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        runtime_ = folder;
-        ASSERT_EQ(chmod(folder, 0700), 0);
-        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un where{};
-        where.sun_family = AF_UNIX;
-        const std::string path = runtime_ + "/wayland-test";
-        std::strncpy(where.sun_path, path.c_str(), sizeof where.sun_path - 1);
-        ASSERT_EQ(bind(socket_, reinterpret_cast<const sockaddr*>(&where), sizeof where), 0);
-        Use("wayland-test", runtime_.c_str());
-    }
-    void TearDown() override {
-        close(socket_);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("XDG_RUNTIME_DIR");
-        fs::remove_all(runtime_);
-    }
-    static void Use(const char* display, const char* runtime) {
-        setenv("WAYLAND_DISPLAY", display, 1);
-        if (runtime) setenv("XDG_RUNTIME_DIR", runtime, 1);
-        else unsetenv("XDG_RUNTIME_DIR");
-    }
-
-    std::string runtime_;
-    int socket_ = -1;
-};
+using SocketLockTest = CompositorSocketTest;
 
 TEST_F(SocketLockTest, TheCopiesOfOneCompositorFindEachOtherByEverySpellingOfItsSocket) {
     auto first = std::make_unique<SocketLock>();

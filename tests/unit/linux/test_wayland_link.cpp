@@ -2,19 +2,15 @@
 // The Wayland part's bounded waits: the time left to a deadline as a wait takes it, and a
 // compositor's socket that takes the connection and never answers, which ends the wait at its
 // deadline and not before.
+#include "CompositorSocket.h"
 #include "qtbackend/wayland/WaylandLink.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <climits>
 #include <string>
 
 namespace {
@@ -32,33 +28,13 @@ TEST(DeadlineTest, TheTimeLeftIsRoundedUpAndNoneOncePassed) {
     EXPECT_EQ(MsLeft(Deadline::max()), INT_MAX);
 }
 
-class SilentCompositorTest : public ::testing::Test {
+// Listening, never accepting: the kernel takes the connection, nothing ever answers.
+class SilentCompositorTest : public CompositorSocketTest {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/velquine-wayland-link-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        runtime_ = folder;
-        listening_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un where{};
-        where.sun_family = AF_UNIX;
-        const std::string path = runtime_ + "/wayland-silent";
-        std::strncpy(where.sun_path, path.c_str(), sizeof where.sun_path - 1);
-        ASSERT_EQ(bind(listening_, reinterpret_cast<const sockaddr*>(&where), sizeof where), 0);
-        // Listening, never accepting: the kernel takes the connection, nothing ever answers.
-        ASSERT_EQ(listen(listening_, 4), 0);
-        setenv("WAYLAND_DISPLAY", "wayland-silent", 1);
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-        unsetenv("WAYLAND_SOCKET");
+        CompositorSocketTest::SetUp();
+        ASSERT_EQ(listen(socket_, 4), 0);
     }
-    void TearDown() override {
-        close(listening_);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("XDG_RUNTIME_DIR");
-        std::filesystem::remove_all(runtime_);
-    }
-
-    std::string runtime_;
-    int listening_ = -1;
 };
 
 TEST_F(SilentCompositorTest, ARoundTripEndsAtTheDeadlineAndSaysSo) {
