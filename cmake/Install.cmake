@@ -26,14 +26,20 @@ endif()
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS velquine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# bin/velquine is the launcher that holds the end signals back while the saver's libraries are
+# bound; the saver itself lies in libexec/velquine/, where the launcher finds it.
+set(VELQUINE_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/velquine)
+install(TARGETS velquine RUNTIME DESTINATION ${VELQUINE_PROGRAM_DIR})
+install(TARGETS velquine_launcher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped installation (the package's) also drops the .comment section, the compilers'
 # names and versions, which nothing reads at run time; Debian's own packages drop it too.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velquine\"
-      COMMAND_ERROR_IS_FATAL ANY)
+    foreach(program ${VELQUINE_PROGRAM_DIR}/velquine ${CMAKE_INSTALL_BINDIR}/velquine)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
   endif()")
 
 # xscreensaver runs its hacks from libexec/xscreensaver: a relative link there keeps the one
@@ -59,9 +65,10 @@ install(CODE "
   message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/screensavers/velquine.desktop\")")
 
 # KWin's authorisation of the saver's snapshot on Plasma's Wayland sessions: an entry that names
-# the program where it is installed, written when the tree is installed, as above.
+# the program where it is installed (the saver itself, whose executable KWin sees, not the
+# launcher it replaced), written when the tree is installed, as above.
 install(CODE "
-  set(VELQUINE_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velquine\")
+  set(VELQUINE_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${VELQUINE_PROGRAM_DIR}/velquine\")
   configure_file(\"${CMAKE_SOURCE_DIR}/data/velquine-kwin.desktop.in\"
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/velquine-kwin.desktop\"
     @ONLY NO_SOURCE_PERMISSIONS)

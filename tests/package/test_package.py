@@ -30,6 +30,7 @@ RELEASE_1_0_0 = os.path.join(os.path.dirname(os.path.abspath(__file__)), "velqui
 
 INSTALLED = {
     "usr/bin/velquine",
+    "usr/libexec/velquine/velquine",
     "usr/libexec/xscreensaver/velquine",
     "usr/share/xscreensaver/config/velquine.xml",
     "usr/share/applications/screensavers/velquine.desktop",
@@ -123,6 +124,7 @@ class PackageTest(unittest.TestCase):
                 entries[path[2:] if path.startswith("./") else path] = (mode, line)
         self.assertEqual(set(entries), INSTALLED, "\n".join(listing))
         self.assertEqual(entries["usr/bin/velquine"][0], "-rwxr-xr-x")
+        self.assertEqual(entries["usr/libexec/velquine/velquine"][0], "-rwxr-xr-x")
         link = entries["usr/libexec/xscreensaver/velquine"]
         self.assertTrue(link[0].startswith("l"), link[1])
         self.assertTrue(link[1].endswith(" -> ../../bin/velquine"), link[1])
@@ -145,7 +147,7 @@ class PackageTest(unittest.TestCase):
         with open(os.path.join(self.work, "shlibs", "debian", "control"), "w") as f:
             f.write("Source: velquine\n\nPackage: velquine\nArchitecture: any\n")
         out = run("dpkg-shlibdeps", "-O", os.path.join(self.root, "usr/bin/velquine"),
-                  cwd=os.path.join(self.work, "shlibs"))
+                  os.path.join(self.root, "usr/libexec/velquine/velquine"), cwd=os.path.join(self.work, "shlibs"))
         linked = {d.split()[0] for d in out.split("=", 1)[1].strip().split(", ")}
         self.assertLessEqual(linked, depends, "missing: %s" % (linked - depends))
         self.assertEqual(self.field("Package"), "velquine")
@@ -181,9 +183,9 @@ class PackageTest(unittest.TestCase):
         path = os.path.join(self.root, "usr/share/applications/velquine-kwin.desktop")
         self.assertEqual(file_mode(path), "-rw-r--r--")
         fields = desktop_entry(path)
-        # KWin matches Exec against the caller's executable, links resolved: the program in
-        # bin/, never the link among xscreensaver's hacks.
-        self.assertEqual(fields["Exec"].split()[0], "/usr/bin/velquine")
+        # KWin matches Exec against the caller's executable, links resolved: the saver in
+        # libexec/velquine/ that the launcher in bin/ becomes, never a link or the launcher.
+        self.assertEqual(fields["Exec"].split()[0], "/usr/libexec/velquine/velquine")
         self.assertEqual(fields["X-KDE-DBUS-Restricted-Interfaces"], "org.kde.KWin.ScreenShot2")
         self.assertEqual(fields["NoDisplay"], "true")
         self.assertEqual(fields["Type"], "Application")

@@ -1,20 +1,36 @@
 # SPDX-License-Identifier: MIT
 """The built program when things go wrong around it: no display or one that cannot be opened,
 the X server gone while the saver runs, a killed saver's lock, end signals (one that comes
-before the program's first instruction too), many copies
+before the program's first instruction too, and through the launcher one at any moment of the
+start), many copies
 started at once, and a screen far larger than the saver's 16-bit numbers were made for.
 
 An exit status above 0 means the process ended by itself; one killed by a signal (an abort, a
 crash, the one that writes a core dump) shows as a negative status."""
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from harness import VELQUINE, Display, Picture, wait_until
+
+# The installed bin/velquine, in the build tree's stage/.
+LAUNCHER = os.environ.get("VELQUINE_LAUNCHER") or os.path.join(os.path.dirname(VELQUINE), "stage", "bin", "velquine")
+
+
+def held(pid):
+    """The signals the process's main thread holds back (its SigBlk)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            mask = int(next(line.split()[1] for line in f if line.startswith("SigBlk:")), 16)
+    except (FileNotFoundError, ProcessLookupError, StopIteration):
+        return set()
+    return {signal.Signals(n) for n in range(1, 32) if mask & (1 << (n - 1))}
 from saver_screen import SAVER, ended, start_saver, tinted, wait_for_frames, wait_for_tint
 
 
@@ -132,6 +148,33 @@ class RunningSaverFaultTest(unittest.TestCase):
                 self.assertEqual(program.wait(timeout=20), 0, program.stderr())
                 self.assertEqual(program.stderr(), "")
                 wait_until(lambda: not d.find_windows(caption), what="no window left")
+
+    def test_through_the_launcher_an_end_signal_at_any_moment_of_the_start_ends_it_cleanly(self):
+        """bin/velquine holds the end signals back and becomes the saver, whose libraries the
+        dynamic loader binds for some 10 ms before the saver can catch a signal. Sent once the
+        launcher holds them (its mask says so), and later into the start-up, a signal waits
+        and ends the saver with status 0, never by its default."""
+        d = self.display()
+        d.set_desktop(Picture.filled(self.W, self.H, self.DESKTOP))
+        for delay in (0, 0, 0, 0.002, 0.005, 0.010, 0.020, 0.050):
+            with self.subTest(delay=delay):
+                program = d.start("/S", program=LAUNCHER)
+                wait_until(lambda: not program.running() or signal.SIGTERM in held(program.pid), interval=0,
+                           what="the end signals held")
+                time.sleep(delay)
+                program.signal(signal.SIGTERM)
+                self.assertEqual(program.wait(timeout=20), 0, program.stderr())
+                self.assertEqual(program.stderr(), "")
+        wait_until(lambda: not d.find_windows(SAVER), what="no window left")
+
+    def test_the_launcher_without_the_saver_beside_it_says_so(self):
+        with tempfile.TemporaryDirectory() as folder:
+            alone = os.path.join(folder, "velquine")
+            shutil.copy(LAUNCHER, alone)
+            result = subprocess.run([alone, "/S"], capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, "velquine: cannot start the saver at %s/../libexec/velquine/velquine: "
+                         "No such file or directory\n" % os.path.realpath(folder))
 
     def test_an_end_signal_ends_a_start_up_that_waits_on_a_stuck_display(self):
         """A display whose server takes the connection and never answers: the start-up waits
