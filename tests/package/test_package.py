@@ -59,6 +59,19 @@ def run(*args, **kwargs):
     return subprocess.run(list(args), check=True, capture_output=True, text=True, **kwargs).stdout
 
 
+def protocol_notice(path):
+    """A Wayland protocol description's notice: its holders ("2017 Name"), then its terms, a
+    line each as it gives them, blank lines between paragraphs."""
+    with open(path, encoding="utf-8") as f:
+        notice = re.search(r"<copyright>\n(.*?)\n\s*</copyright>", f.read(), re.S).group(1)
+    lines = [line.strip() for line in notice.split("\n")]
+    holders = [line[len("Copyright © "):] for line in lines if line.startswith("Copyright © ")]
+    terms = lines[len(holders):]
+    while terms and not terms[0]:
+        terms.pop(0)
+    return holders, terms
+
+
 def paragraphs(text):
     """The paragraphs of a deb822 file (a copyright file), as dicts; continuation lines kept."""
     found = []
@@ -387,11 +400,26 @@ class PackageTest(unittest.TestCase):
         for pattern, paragraph in files.items():
             with self.subTest(files=pattern):
                 self.assertTrue(glob.glob(os.path.join(SOURCE, pattern)), "matches nothing")
-                self.assertEqual("Copyright (c) " + paragraph["Copyright"], holder)
                 name = paragraph["License"].split("\n")[0]
                 self.assertIn(name, licences, "a licence named but not given")
                 text = [line if line != "." else "" for line in licences[name].split("\n")[1:]]
+                if pattern.endswith(".xml"):
+                    # A protocol of others' that the program's code is made from: its own
+                    # holders and terms, as its notice gives them.
+                    holders, notice = protocol_notice(os.path.join(SOURCE, pattern))
+                    self.assertEqual(paragraph["Copyright"].split("\n"), holders)
+                    self.assertEqual(text, notice)
+                    continue
+                self.assertEqual("Copyright (c) " + paragraph["Copyright"], holder)
                 self.assertEqual(text, terms, "the licence text differs from LICENSE")
+
+    def test_every_protocol_of_others_in_the_tree_is_in_the_copyright_file(self):
+        with open(os.path.join(self.root, DOC, "copyright"), encoding="utf-8") as f:
+            named = {p["Files"] for p in paragraphs(f.read()) if "Files" in p}
+        shipped = {os.path.relpath(path, SOURCE)
+                   for path in glob.glob(os.path.join(SOURCE, "runtime", "**", "protocol", "*.xml"), recursive=True)}
+        self.assertTrue(shipped)
+        self.assertLessEqual(shipped, named)
 
     def test_the_shipped_texts_name_the_licence(self):
         # Files whose format has comments carry the SPDX tag; the rest (the program, the
