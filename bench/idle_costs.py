@@ -17,7 +17,6 @@ import time
 from harness import ChildCensus, Display, children, wait_until  # bench/run puts tests/screen on the path
 from wayland_costs import NAMES, ONE, Session, version
 
-DESKTOPS = ("sway", "kwin", "mutter", "x11")
 WORKING_IDLE_S = 2
 SAVER_IDLE_S = 1
 MOVE_EVERY_S = 0.1
@@ -45,52 +44,40 @@ class _X11:
         return path
 
     def mover(self):
-        display = self.display
-
-        class Mover:
-            def __init__(self):
-                self.x = 0
-
-            def move(self):
-                self.x ^= 1
-                display.move_pointer(500 + self.x * 3, 400)
-
-            def close(self):
-                pass
-        return Mover()
+        return _Mover(lambda dx: self.display.move_pointer(500 + (3 if dx > 0 else 0), 400))
 
     def close(self):
         self.display.close()
 
 
 class _Mover:
-    """A pointer of the compositor's own fake input, moved to and fro by a few pixels."""
+    """A pointer moved to and fro by 3 pixels: `nudge(dx)` moves it, `close()` lets it go."""
 
-    def __init__(self, s):
-        self.s, self.step = s, 3
-        if s.compositor == "sway":
-            self.device = s.session.pointer()
-        else:
-            self.device = s.session.input()
-            if s.compositor == "kwin":
-                self.device.send("sleep 300")   # a new device's first event is an enter
+    def __init__(self, nudge, close=lambda: None):
+        self.nudge, self.close, self.step = nudge, close, 3
 
     def move(self):
         self.step = -self.step
-        if self.s.compositor == "mutter":
-            self.device.motion(self.step, 0)
-        else:
-            self.device.send("move %d 0" % self.step)
-
-    def close(self):
-        self.device.close()
+        self.nudge(self.step)
 
 
-def _session(kernel, repo, build, desktop):
+def _fake_pointer(s):
+    """The compositor's own fake input: sway's virtual pointer, KWin's fake input, mutter's
+    remote desktop."""
+    if s.compositor == "mutter":
+        device = s.session.input()
+        return _Mover(lambda dx: device.motion(dx, 0), device.close)
+    device = s.session.pointer() if s.compositor == "sway" else s.session.input()
+    if s.compositor == "kwin":
+        device.send("sleep 300")   # a new device's first event is an enter
+    return _Mover(lambda dx: device.send("move %d 0" % dx), device.close)
+
+
+def _session(repo, build, desktop):
     if desktop == "x11":
         return _X11()
     s = Session(repo, build, desktop, ONE)
-    s.mover = lambda: _Mover(s)
+    s.mover = lambda: _fake_pointer(s)
     return s
 
 
@@ -126,14 +113,15 @@ def _measured(kernel, process, seconds, during=None):
 
 def _count(kernel, a, b):
     cpu, wakeups, _, _, _ = kernel.usage(a, b)
-    return {"cpu": cpu, "wakeups": wakeups, "count": round(wakeups * (b.time - a.time))}
+    return {"cpu": cpu, "count": round(wakeups * (b.time - a.time))}
 
 
 def measure(kernel, repo, build, desktop, seconds, runs, log):
-    """The watcher's costs on one desktop, the median of `runs`: {"working": …, "saver": …}."""
+    """The watcher's costs on one desktop, over `runs`: for "working", "saver" and "coming", the
+    median CPU and each run's count of wake-ups."""
     velquine = os.path.join(build, "velquine")
     rounds = {"working": [], "saver": [], "coming": []}
-    s = _session(kernel, repo, build, desktop)
+    s = _session(repo, build, desktop)
     try:
         for run in range(runs):
             log("%s: the watcher while the user works, run %d" % (desktop, run + 1))
@@ -165,9 +153,7 @@ def measure(kernel, repo, build, desktop, seconds, runs, log):
                 _end(watcher)
     finally:
         s.close()
-    return {state: {"cpu": statistics.median(r["cpu"] for r in values),
-                    "wakeups": statistics.median(r["wakeups"] for r in values),
-                    "counts": [r["count"] for r in values]}
+    return {state: {"cpu": statistics.median(r["cpu"] for r in values), "counts": [r["count"] for r in values]}
             for state, values in rounds.items()}
 
 
@@ -185,8 +171,7 @@ def table(results, seconds):
     for state, what in (("working", "while the user works (a move every 0.1 s)"),
                         ("saver", "while the saver it started runs")):
         values = [results[d][state] for d in desktops]
-        met = [d for d, v in zip(desktops, values) if max(v["counts"]) == 0]
-        missed = [d for d in desktops if d not in met]
+        missed = [d for d, v in zip(desktops, values) if max(v["counts"])]
         verdict = "yes" if not missed else "**no**: " + ", ".join(NAMES.get(d, "X11") for d in missed)
         lines.append("| Wake-ups of the watcher %s, in %g s | %s | none | %s |" % (
             what, seconds, " | ".join(", ".join(str(c) for c in v["counts"]) for v in values), verdict))

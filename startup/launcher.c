@@ -16,6 +16,12 @@
  * <prefix>/libexec/velquine/velquine, wherever the tree is installed or unpacked. */
 static const char kProgram[] = "/../libexec/velquine/velquine";
 
+/* Says why the saver could not start: status 1, whatever signal is held meanwhile. */
+static int Fail(const char* path, int error) {
+    fprintf(stderr, "velquine: cannot start the saver at %s: %s\n", path, strerror(error));
+    return 1;
+}
+
 int main(int argc, char** argv) {
     (void)argc;
     sigset_t ends;
@@ -27,20 +33,11 @@ int main(int argc, char** argv) {
 
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - sizeof kProgram);
-    int error = ENAMETOOLONG;
-    if (n > 0 && (size_t)n < sizeof path - sizeof kProgram) {
-        path[n] = '\0';
-        char* slash = strrchr(path, '/');
-        if (slash) {
-            strcpy(slash, kProgram);
-            execv(path, argv);
-        }
-        error = errno;
-    } else if (n < 0) {
-        error = errno;
-        strcpy(path, "/proc/self/exe");
-    }
-    sigprocmask(SIG_UNBLOCK, &ends, NULL);
-    fprintf(stderr, "velquine: cannot start the saver at %s: %s\n", path, strerror(error));
-    return 1;
+    if (n < 0 || (size_t)n >= sizeof path - sizeof kProgram)
+        return Fail("/proc/self/exe", n < 0 ? errno : ENAMETOOLONG);
+    path[n] = '\0';
+    /* The kernel's path is absolute, so it has a slash: the folder this program lies in. */
+    strcpy(strrchr(path, '/'), kProgram);
+    execv(path, argv);
+    return Fail(path, errno);
 }

@@ -104,6 +104,11 @@ class SettingsBoxAt(object):
         self.display.xdotool("windowfocus", "--sync", str(window)).check_returncode()
 
     def test_opens_at_its_place_without_frame_or_task_bar_entry(self):
+        props = self.check_place_and_no_frame()
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", props)
+
+    def check_place_and_no_frame(self):
+        """Opens the box and checks its place, its size and its Motif hints; its X properties."""
         _, window = self.open_box()
         expected = tuple(round(v / self.TWIPS) for v in (2265, 2805, 5010, 1995))
         geometry = self.display.geometry(window)
@@ -116,7 +121,7 @@ class SettingsBoxAt(object):
         fields = [int(v, 16) for v in hints[0].split("=")[1].split(",")]
         self.assertTrue(fields[0] & 2)
         self.assertEqual(fields[2], 0)
-        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", props)
+        return props
 
     def test_tiles_cover_the_box_under_transparent_labels(self):
         _, window = self.open_box()

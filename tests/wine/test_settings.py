@@ -69,17 +69,7 @@ class WineBox(WineCase, linux.SettingsBoxAt):
         # Everything the Linux test checks but the task bar's X property, which Wine 10 never
         # writes here (above): what keeps the box off the task bar is checked on the Windows
         # side instead, in test_its_styles_keep_it_off_the_task_bar.
-        _, window = self.open_box()
-        expected = tuple(round(v / self.TWIPS) for v in (2265, 2805, 5010, 1995))
-        geometry = self.display.geometry(window)
-        for got, want in zip(geometry, expected):
-            self.assertLessEqual(abs(got - want), 1, (geometry, expected))
-        props = self.display.run("xprop", "-id", str(window)).stdout
-        hints = [line for line in props.splitlines() if line.startswith("_MOTIF_WM_HINTS")]
-        self.assertEqual(len(hints), 1, props)
-        fields = [int(v, 16) for v in hints[0].split("=")[1].split(",")]
-        self.assertTrue(fields[0] & 2)
-        self.assertEqual(fields[2], 0)
+        self.check_place_and_no_frame()
 
     @unittest.skipUnless(PROBE, "VELQUINE_WINE_PROBE names no probe program")
     def test_its_styles_keep_it_off_the_task_bar(self):

@@ -168,7 +168,7 @@ std::optional<std::vector<OutputShot>> MutterCapture::Capture(const std::vector<
     const QString address = *found;
     // Qt's connect to a bus that takes no connection would wait far past the limit.
     if (!SessionBusAnswers(address, deadline, why)) {
-        // Its waits end with the last whole millisecond of the limit.
+        // Its waits end at the deadline, never before: one that ran out leaves no time.
         why = MsLeft(deadline) == 0 ? "timed out" : "no session bus";
         return std::nullopt;
     }
