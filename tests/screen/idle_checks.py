@@ -15,7 +15,8 @@ def savers(watcher):
     """The watcher's children, each of which must be the saver: {pid: state}."""
     found = children(watcher.process.pid)
     for state, arguments in found.values():
-        assert arguments[1:] == ["/S"], "the watcher started %r" % arguments
+        # A child that ends between the reads of its state and of its command line shows none.
+        assert not arguments or arguments[1:] == ["/S"], "the watcher started %r" % arguments
     return {pid: state for pid, (state, _) in found.items()}
 
 
